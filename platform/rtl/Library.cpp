@@ -117,6 +117,20 @@ HMODULE LoadLibraryFrom(std::string_view name, const void* callerAddress) {
     for (const auto& f : folders) seen = seen || f == folder;
     if (!seen) folders.push_back(folder);
   }
+  // Then the folders of STEWARD_LIBRARY_PATH (":"-separated), read at each call.
+  if (const char* extra = std::getenv("STEWARD_LIBRARY_PATH"); extra && *extra) {
+    std::string_view list(extra);
+    while (!list.empty()) {
+      size_t colon = list.find(':');
+      std::string folder(list.substr(0, colon));
+      list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+      while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+      if (folder.empty()) continue;
+      bool seen = false;
+      for (const auto& f : folders) seen = seen || f == folder;
+      if (!seen) folders.push_back(folder);
+    }
+  }
   for (const auto& folder : folders) {
     std::string path = FindInFolder(folder, sysName);
     if (path.empty()) continue;

@@ -10,7 +10,9 @@ namespace vcl {
 // Loads a shared library. A ".dll" ending (any case) is replaced by ".so", and a name with
 // no ending gets ".so". A name with a folder is loaded from there; a bare name is looked
 // for, with the exact name first and then ignoring case, in the folder of the module that
-// calls LoadLibrary, then the host program's folder, then the system's library path.
+// calls LoadLibrary, then the host program's folder, then the folders listed in the
+// environment variable STEWARD_LIBRARY_PATH (":"-separated, read at each call), then the
+// system's library path.
 // Returns nullptr and sets GetLastError (ERROR_MOD_NOT_FOUND) when it cannot be loaded.
 HMODULE LoadLibrary(std::string_view name);
 // Like LoadLibrary, searching the folder of the module that contains `callerAddress` first.

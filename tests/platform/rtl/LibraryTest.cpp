@@ -83,6 +83,48 @@ TEST(LibraryLoad, SearchesTheFolderOfTheCallingModuleFirst) {
   EXPECT_TRUE(FreeLibrary(plug));
 }
 
+// Folders named by STEWARD_LIBRARY_PATH come after the module folders, in their order.
+TEST(LibraryLoad, SearchesTheFoldersOfTheLibraryPathVariable) {
+  testsupport::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "empty");
+  std::filesystem::create_directories(dir.path() / "first");
+  std::filesystem::create_directories(dir.path() / "second");
+  std::filesystem::copy_file(TestLibraryPath(), dir.path() / "first" / "Extra.so");
+  std::filesystem::copy_file(TestLibraryPath(), dir.path() / "second" / "Extra.so");
+  const std::string empty = dir.File("empty"), first = dir.File("first"),
+                    second = dir.File("second");
+  struct Case {
+    std::string value;
+    std::string expected;  // folder the library comes from, "" when it is not found
+  };
+  const Case cases[] = {
+      {empty + ":" + first + "/:" + second, first},
+      {"::" + second + ":" + first, second},
+      {empty, ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    testsupport::ScopedEnv env("STEWARD_LIBRARY_PATH", c.value);
+    HMODULE module = LoadLibrary("extra.DLL");
+    if (c.expected.empty()) {
+      EXPECT_EQ(module, nullptr);
+      EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+      continue;
+    }
+    ASSERT_NE(module, nullptr) << LastLibraryError();
+    EXPECT_EQ(GetModuleFileName(module),
+              std::filesystem::canonical(std::filesystem::path(c.expected) / "Extra.so").string());
+    EXPECT_TRUE(FreeLibrary(module));
+  }
+  // The module folders still come first.
+  testsupport::ScopedEnv env("STEWARD_LIBRARY_PATH", first);
+  HMODULE own = LoadLibrary("RtlTestLib.dll");
+  ASSERT_NE(own, nullptr) << LastLibraryError();
+  EXPECT_EQ(GetModuleFileName(own), TestLibraryPath());
+  EXPECT_TRUE(FreeLibrary(own));
+}
+
 TEST(LibraryLoad, FallsBackToTheSystemLibraryPath) {
   HMODULE libm = LoadLibrary("libm.so.6");
   ASSERT_NE(libm, nullptr) << LastLibraryError();
