@@ -409,6 +409,11 @@ TStrings* TStringAlignGrid::ColumnPickList(int col) {
   return list.get();
 }
 
+bool TStringAlignGrid::HasColumnPickList(int col) const {
+  CheckCol(col);
+  return pickLists_.count(col) != 0;
+}
+
 TColumnEditorKind TStringAlignGrid::ColumnEditor(int col) const {
   CheckCol(col);
   auto it = editors_.find(col);

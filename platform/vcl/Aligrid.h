@@ -89,6 +89,8 @@ class TStringAlignGrid : public TStringGrid {
 
   // A column's pick list (created empty on first use, owned by the grid).
   TStrings* ColumnPickList(int col);
+  // Whether the column has a pick list yet (without creating one).
+  bool HasColumnPickList(int col) const;
   TColumnEditorKind ColumnEditor(int col) const;
   void SetColumnEditor(int col, TColumnEditorKind kind);
 

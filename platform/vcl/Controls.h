@@ -45,6 +45,9 @@ inline constexpr UINT WM_SETFOCUS = 0x0007, WM_KILLFOCUS = 0x0008, WM_PAINT = 0x
                       WM_RBUTTONUP = 0x0205, WM_CONTEXTMENU = 0x007B, WM_SYSKEYDOWN = 0x0104;
 inline constexpr UINT CM_BASE = 0xB000;
 inline constexpr UINT CM_RELEASE = CM_BASE + 33;
+// Alt with a letter or digit, offered by the form to its other controls (after labels and
+// buttons): wParam the character; a control that uses it as its accelerator sets Result 1.
+inline constexpr UINT CM_DIALOGCHAR = CM_BASE + 6;
 // Mouse message coordinates: low word x, high word y (signed 16-bit each).
 constexpr LPARAM MakeMousePos(int x, int y) {
   return static_cast<LPARAM>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16) |

@@ -363,6 +363,8 @@ bool TCustomForm::DialogChar(char key) {
           b->CanFocus())
         button = b;
       used = button != nullptr;
+    } else {
+      used = c->Perform(CM_DIALOGCHAR, static_cast<unsigned char>(key), 0) != 0;
     }
     return used;
   });

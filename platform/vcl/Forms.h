@@ -86,7 +86,8 @@ class TCustomForm : public TWinControl {
   // default button, Escape the cancel button. True when used.
   virtual bool DialogKey(std::uint16_t key, TShiftState shift);
   // Alt with a letter or digit: the label whose caption marks that character as its
-  // accelerator focuses its control, a button with it is clicked. True when used.
+  // accelerator focuses its control, a button with it is clicked, other controls are offered
+  // CM_DIALOGCHAR. True when used.
   virtual bool DialogChar(char key);
 
   void WndProc(TMessage& message) override;

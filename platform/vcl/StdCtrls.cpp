@@ -1167,18 +1167,20 @@ void TCheckBox::SetState(TCheckBoxState value) {
   TWinControl::Click();
 }
 
-void TCheckBox::Toggle() {
-  switch (state_) {
+TCheckBoxState NextCheckBoxState(TCheckBoxState state, bool allowGrayed) {
+  switch (state) {
     case TCheckBoxState::cbUnchecked:
-      SetState(allowGrayed_ ? TCheckBoxState::cbGrayed : TCheckBoxState::cbChecked);
-      break;
+      return allowGrayed ? TCheckBoxState::cbGrayed : TCheckBoxState::cbChecked;
     case TCheckBoxState::cbChecked:
-      SetState(TCheckBoxState::cbUnchecked);
-      break;
+      return TCheckBoxState::cbUnchecked;
     case TCheckBoxState::cbGrayed:
-      SetState(TCheckBoxState::cbChecked);
       break;
   }
+  return TCheckBoxState::cbChecked;
+}
+
+void TCheckBox::Toggle() {
+  SetState(NextCheckBoxState(state_, allowGrayed_));
 }
 
 void TCheckBox::Click() {

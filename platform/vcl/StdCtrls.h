@@ -20,6 +20,9 @@ const TTypeInfo* TypeEditCharCase();
 enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 const TTypeInfo* TypeScrollStyle();
 enum class TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+// The state a click gives: unchecked -> greyed (when allowed) or checked, checked ->
+// unchecked, greyed -> checked.
+TCheckBoxState NextCheckBoxState(TCheckBoxState state, bool allowGrayed);
 const TTypeInfo* TypeCheckBoxState();
 enum class TComboBoxStyle {
   csDropDown,

@@ -633,7 +633,10 @@ TEST(GridsAlign, AttributesMoveWithTheirColumnsAndGoWithThem) {
   grid.SetColumnEditor(1, TColumnEditorKind::cePickList);
   grid.SetRowColor(2, clYellow);
 
+  EXPECT_FALSE(grid.HasColumnPickList(3));
   grid.MoveColumn(1, 3);
+  EXPECT_TRUE(grid.HasColumnPickList(3));
+  EXPECT_FALSE(grid.HasColumnPickList(1));
   EXPECT_EQ(grid.AlignCol(3), TAlignment::taRightJustify);
   EXPECT_FALSE(grid.AlignCol(1).has_value());
   EXPECT_EQ(grid.CellHint(3, 2), "hint");
@@ -651,6 +654,7 @@ TEST(GridsAlign, AttributesMoveWithTheirColumnsAndGoWithThem) {
   grid.SetColCount(5);
   EXPECT_FALSE(grid.AlignCol(3).has_value());
   EXPECT_EQ(grid.CellHint(3, 1), "");
+  EXPECT_FALSE(grid.HasColumnPickList(3));
   EXPECT_EQ(grid.ColumnPickList(3)->Count(), 0);
   EXPECT_EQ(grid.ColumnEditor(3), TColumnEditorKind::ceNone);
   EXPECT_EQ(grid.RowColor(1), clYellow);
