@@ -1006,7 +1006,7 @@ void TListItem::Publish(TPublisher&) {}
 
 TListItem::TListItem(TListItems* owner) : owner_(owner), subItems_(new TStringList) {
   subItems_->OnChange = [this] {
-    if (TListView* lv = ListView()) lv->Invalidate();
+    if (TListView* lv = ListView()) lv->SubItemsChanged(this);
   };
 }
 
@@ -1075,7 +1075,7 @@ void TListItem::SetChecked(bool value) {
 }
 
 int TListItem::Index() const {
-  return owner_ ? owner_->IndexOf(this) : -1;
+  return owner_ ? owner_->Find(this) : -1;
 }
 
 void TListItem::Delete() {
@@ -1160,8 +1160,10 @@ TListItem* TListItems::Insert(int index) {
   if (index < 0 || index > Count()) IndexError(index);
   auto* item = new TListItem(this);
   items_.insert(items_.begin() + index, item);
+  item->indexHint_ = index;
   if (owner_) {
-    owner_->OnInsert(owner_, item);
+    owner_->ItemMayMove(item);
+    owner_->InsertItem(item);
     if (updateCount_ == 0) owner_->Invalidate();
   }
   return item;
@@ -1180,14 +1182,13 @@ void TListItems::DeleteItem(TListItem* item) {
       owner_->editText_.clear();
     }
     try {
-      owner_->OnDeletion(owner_, item);
+      owner_->Delete(item);
     } catch (...) {
       item->deleting_ = false;
       throw;
     }
   }
-  auto it = std::find(items_.begin(), items_.end(), item);
-  if (it != items_.end()) items_.erase(it);
+  if (const int at = Find(item); at >= 0) items_.erase(items_.begin() + at);
   if (owner_) owner_->ItemRemoved(item);
   delete item;
   if (owner_ && updateCount_ == 0) owner_->Invalidate();
@@ -1213,6 +1214,14 @@ void TListItems::Clear() {
 int TListItems::IndexOf(const TListItem* item) const {
   auto it = std::find(items_.begin(), items_.end(), item);
   return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+}
+
+int TListItems::Find(const TListItem* item) const {
+  const int hint = item->indexHint_;
+  if (hint >= 0 && hint < Count() && items_[static_cast<size_t>(hint)] == item) return hint;
+  const int index = IndexOf(item);
+  item->indexHint_ = index;
+  return index;
 }
 
 void TListItems::BeginUpdate() {
@@ -1400,6 +1409,20 @@ bool TListView::CanChange(TListItem* item, TItemChange change) {
 
 void TListView::Change(TListItem* item, TItemChange change) {
   OnChange(this, item, change);
+}
+
+void TListView::InsertItem(TListItem* item) {
+  OnInsert(this, item);
+}
+
+void TListView::Delete(TListItem* item) {
+  OnDeletion(this, item);
+}
+
+void TListView::SubItemsChanged(TListItem* item) {
+  // Only a handler can order by sub-items.
+  if (OnCompare) ItemMayMove(item);
+  Invalidate();
 }
 
 bool TListView::CanEdit(TListItem* item) {
@@ -1628,12 +1651,13 @@ TListItem* TListView::FindCaption(int startIndex, const AnsiString& value, bool 
   return nullptr;
 }
 
-void TListView::SortIfNeeded() {
+void TListView::SortIfNeeded(TListItem* changed) {
   if (sortType_ == TSortType::stNone) return;
   if (items_->updateCount_ > 0) {
     sortPending_ = true;
     return;
   }
+  if (changed && PlaceItem(changed)) return;
   Sort(TLVCompare(), 0);
 }
 
@@ -1645,34 +1669,115 @@ bool TListView::CustomSort(TLVCompare compare, int data) {
   return Sort(compare, data);
 }
 
+int TListView::AutoCompare(TListItem* a, TListItem* b, int data) {
+  if (OnCompare) {
+    int result = 0;
+    OnCompare(this, a, b, data, result);
+    return result;
+  }
+  return AnsiCompareText(a->caption_, b->caption_);
+}
+
 bool TListView::Sort(const TLVCompare& compare, int data) {
   std::vector<TListItem*> sorted = items_->items_;
   StableSort(sorted, [&](TListItem* a, TListItem* b) {
-    if (compare) return compare(a, b, data);
-    if (OnCompare) {
-      int result = 0;
-      OnCompare(this, a, b, data, result);
-      return result;
-    }
-    return AnsiCompareText(a->caption_, b->caption_);
+    return compare ? compare(a, b, data) : AutoCompare(a, b, data);
   });
   // A handler that added or removed items leaves the list as it is.
-  if (sorted.size() == items_->items_.size()) items_->items_ = std::move(sorted);
+  if (sorted.size() == items_->items_.size()) {
+    items_->items_ = std::move(sorted);
+    const bool automatic = !compare && data == 0;
+    orderKnown_ = automatic ? TOrderKnown::okAll : TOrderKnown::okNothing;
+    orderCompare_ = OnCompare.Method();
+    unplaced_ = nullptr;
+  }
+  Invalidate();
+  return true;
+}
+
+void TListView::ItemMayMove(TListItem* item) {
+  if (orderKnown_ == TOrderKnown::okAll) {
+    orderKnown_ = TOrderKnown::okAllButOne;
+    unplaced_ = item;
+  } else if (orderKnown_ == TOrderKnown::okAllButOne && unplaced_ != item) {
+    orderKnown_ = TOrderKnown::okNothing;
+    unplaced_ = nullptr;
+  }
+}
+
+bool TListView::PlaceItem(TListItem* item) {
+  const bool onlyThis = orderKnown_ == TOrderKnown::okAll ||
+                        (orderKnown_ == TOrderKnown::okAllButOne && unplaced_ == item);
+  if (!onlyThis || !(OnCompare.Method() == orderCompare_)) return false;
+  std::vector<TListItem*>& v = items_->items_;
+  const int found = items_->Find(item);
+  if (found < 0) return false;
+  const size_t at = static_cast<size_t>(found), n = v.size();
+  // The other items are in order. A stable sort puts the item after the others that sort
+  // before it and after those equal to it that stand before it now: when it is out of place,
+  // search that place on the side it has to move to.
+  bool intact = true;
+  auto less = [&](TListItem* a, TListItem* b) {
+    const bool result = AutoCompare(a, b, 0) < 0;
+    // A handler that added or removed items leaves the list as it is.
+    intact = intact && v.size() == n && v[at] == item;
+    return result;
+  };
+  size_t pos = at;
+  if (at + 1 < n && less(v[at + 1], item)) {
+    size_t lo = at + 1, hi = n;
+    while (lo < hi && intact) {
+      const size_t mid = lo + (hi - lo) / 2;
+      if (less(v[mid], item))
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    pos = lo - 1;
+  } else if (intact && at > 0 && less(item, v[at - 1])) {
+    size_t lo = 0, hi = at;
+    while (lo < hi && intact) {
+      const size_t mid = lo + (hi - lo) / 2;
+      if (less(item, v[mid]))
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    pos = lo;
+  }
+  if (!intact) return false;
+  if (pos < at)
+    std::rotate(v.begin() + static_cast<std::ptrdiff_t>(pos),
+                v.begin() + static_cast<std::ptrdiff_t>(at),
+                v.begin() + static_cast<std::ptrdiff_t>(at + 1));
+  else if (pos > at)
+    std::rotate(v.begin() + static_cast<std::ptrdiff_t>(at),
+                v.begin() + static_cast<std::ptrdiff_t>(at + 1),
+                v.begin() + static_cast<std::ptrdiff_t>(pos + 1));
+  item->indexHint_ = static_cast<int>(pos);
+  orderKnown_ = TOrderKnown::okAll;
+  unplaced_ = nullptr;
   Invalidate();
   return true;
 }
 
 void TListView::ItemCaptionChanged(TListItem* item) {
+  ItemMayMove(item);
   Change(item, TItemChange::ctText);
-  if (sortType_ == TSortType::stText || sortType_ == TSortType::stBoth) SortIfNeeded();
+  if (sortType_ == TSortType::stText || sortType_ == TSortType::stBoth) SortIfNeeded(item);
   Invalidate();
 }
 
-void TListView::ItemDataChanged(TListItem*) {
-  if (sortType_ == TSortType::stData || sortType_ == TSortType::stBoth) SortIfNeeded();
+void TListView::ItemDataChanged(TListItem* item) {
+  ItemMayMove(item);
+  if (sortType_ == TSortType::stData || sortType_ == TSortType::stBoth) SortIfNeeded(item);
 }
 
 void TListView::ItemRemoved(TListItem* item) {
+  if (unplaced_ == item) {
+    unplaced_ = nullptr;
+    if (orderKnown_ == TOrderKnown::okAllButOne) orderKnown_ = TOrderKnown::okAll;
+  }
   if (anchor_ == item) anchor_ = nullptr;
   topIndex_ = std::clamp(topIndex_, 0, std::max(0, items_->Count() - 1));
 }

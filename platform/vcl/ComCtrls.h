@@ -385,6 +385,7 @@ class TListItem : public TPersistent {
   void* data_ = nullptr;
   unsigned state_ = 0;
   bool deleting_ = false;
+  mutable int indexHint_ = -1;  // where the item was last found in its list
 };
 
 // The items of a list view, which owns them.
@@ -421,6 +422,8 @@ class TListItems : public TPersistent {
   friend class TListItem;
   friend class TListView;
   void DeleteItem(TListItem* item);
+  // IndexOf for an item known to be alive: tries where it was last found first.
+  int Find(const TListItem* item) const;
   TListView* owner_;
   std::vector<TListItem*> items_;
   int updateCount_ = 0;
@@ -440,7 +443,10 @@ class TListItems : public TPersistent {
 //
 // Sorting: with SortType other than stNone the list sorts when SortType is set, when a
 // caption changes (stText, stBoth) and when Data changes (stData, stBoth). Sorting uses
-// OnCompare when it is assigned, else the captions (AnsiCompareText); it is stable.
+// OnCompare when it is assigned, else the captions (AnsiCompareText); it is stable. When only
+// the changed (or newly added) item can be out of place since the last sort by the same
+// OnCompare, that item alone is moved to where the sort would put it. A handler whose order
+// depends on other state must sort again (AlphaSort) when that state changes.
 class TListView : public TWinControl {
   VCL_DECLARE_COMPONENT(TListView)
  public:
@@ -540,6 +546,11 @@ class TListView : public TWinControl {
   virtual bool CanChange(TListItem* item, TItemChange change);
   virtual void Change(TListItem* item, TItemChange change);
   virtual bool CanEdit(TListItem* item);
+  // An item has been added (runs OnInsert); an item is about to be removed and is still
+  // listed (runs OnDeletion); an item's sub-items changed.
+  virtual void InsertItem(TListItem* item);
+  virtual void Delete(TListItem* item);
+  virtual void SubItemsChanged(TListItem* item);
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   void Notification(TComponent* component, TOperation operation) override;
@@ -565,8 +576,16 @@ class TListView : public TWinControl {
   void ItemCaptionChanged(TListItem* item);
   void ItemDataChanged(TListItem* item);
   void ItemRemoved(TListItem* item);
-  void SortIfNeeded();
+  // Sorts when SortType asks for it; `changed` is the item whose sort key changed, if one.
+  void SortIfNeeded(TListItem* changed = nullptr);
   bool Sort(const TLVCompare& compare, int data);
+  // The automatic order: OnCompare with `data`, else the captions.
+  int AutoCompare(TListItem* a, TListItem* b, int data);
+  // Notes that `item` may no longer be in its sorted place.
+  void ItemMayMove(TListItem* item);
+  // Moves `item` to its place when it is the only item that may be out of order; false
+  // (nothing moved) when more is unknown.
+  bool PlaceItem(TListItem* item);
   int HeaderHeight() const;
   int ColumnsWidth() const;
   void ImagesChanged(TObject*);
@@ -596,6 +615,12 @@ class TListView : public TWinControl {
   TShiftState mouseShift_ = 0;  // modifiers of the button message being handled
   bool headerPress_ = false;
   bool headerRelease_ = false;
+  // What is known of the automatic order since the last full sort: nothing, every item in
+  // order, or every item but `unplaced_`; `orderCompare_` is the OnCompare it was made with.
+  enum class TOrderKnown { okNothing, okAll, okAllButOne };
+  TOrderKnown orderKnown_ = TOrderKnown::okNothing;
+  TListItem* unplaced_ = nullptr;
+  TMethod orderCompare_;
 };
 
 // =========================================================================================

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -567,6 +569,71 @@ TEST_F(ComCtrlsListView, SortTypeKeepsTheListSorted) {
   EXPECT_EQ(byData.front(), "delta");  // no data: a null pointer sorts first
   Item(0)->SetData(data + 3);
   EXPECT_EQ(Captions().back(), "delta");
+}
+
+TEST_F(ComCtrlsListView, AChangedItemGoesWhereSortingTheWholeListPutsIt) {
+  // Whatever the list does to stay sorted, the order must be the one a stable sort of the
+  // whole list gives after each change, equal items keeping their order.
+  std::vector<TListItem*> expected;
+  for (int i = 0; i < lv->Items()->Count(); ++i) expected.push_back(Item(i));
+  std::function<int(TListItem*, TListItem*)> order;
+  auto byCaption = [](TListItem* a, TListItem* b) {
+    return AnsiCompareText(a->Caption(), b->Caption());
+  };
+  auto bySize = [](TListItem* a, TListItem* b) {
+    const int r = CompareStr(a->SubItems()->Get(0), b->SubItems()->Get(0));
+    return r != 0 ? r : AnsiCompareText(a->Caption(), b->Caption());
+  };
+  auto use = [&](std::function<int(TListItem*, TListItem*)> compare) {
+    order = compare;
+    lv->OnCompare = TLVCompareEvent::Lambda(
+        [compare](TObject*, TListItem* a, TListItem* b, int, int& r) { r = compare(a, b); });
+  };
+  auto sortExpected = [&] {
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](TListItem* a, TListItem* b) { return order(a, b) < 0; });
+  };
+  use(byCaption);
+  lv->SetSortType(TSortType::stBoth);
+  sortExpected();
+  std::mt19937 rng(7);
+  auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+  const char* words[] = {"a", "B", "b", "c", "C", "d", "e"};
+  for (int step = 0; step < 600; ++step) {
+    SCOPED_TRACE(step);
+    const size_t action = pick(10);
+    if (action < 3 || expected.size() < 2) {
+      TListItem* item = lv->Items()->Add();
+      item->SubItems()->Add(std::to_string(pick(4)));
+      expected.push_back(item);
+      item->SetCaption(words[pick(7)]);
+      if (!item->Caption().empty()) sortExpected();
+    } else if (action < 6) {
+      TListItem* item = expected[pick(expected.size())];
+      const std::string caption = words[pick(7)];
+      const bool changes = caption != item->Caption();
+      item->SetCaption(caption);
+      if (changes) sortExpected();
+    } else if (action < 7) {
+      const size_t at = pick(expected.size());
+      lv->Items()->Delete(static_cast<int>(at));
+      expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
+    } else if (action < 8) {
+      // Sub-items alone do not sort, even when the order reads them.
+      expected[pick(expected.size())]->SubItems()->Put(0, std::to_string(pick(4)));
+    } else if (action < 9) {
+      TListItem* item = expected[pick(expected.size())];
+      void* next = data + pick(4);
+      const bool changes = next != item->Data();
+      item->SetData(next);
+      if (changes) sortExpected();
+    } else {
+      use(pick(2) == 0 ? decltype(order)(byCaption) : decltype(order)(bySize));
+    }
+    std::vector<TListItem*> actual;
+    for (int i = 0; i < lv->Items()->Count(); ++i) actual.push_back(Item(i));
+    ASSERT_EQ(actual, expected);
+  }
 }
 
 TEST_F(ComCtrlsListView, InPlaceEditing) {
