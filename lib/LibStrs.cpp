@@ -3,6 +3,7 @@
 #include <climits>
 #include <exception>
 
+#include "lib/LibSys.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
@@ -416,6 +417,102 @@ AnsiString TranslateButtonCaption(std::string_view buttonName) {
   for (const Caption& c : kCaptions)
     if (c.name == buttonName) return vcl::DesignText(std::u8string_view(c.caption));
   return AnsiString(buttonName);
+}
+
+// ---- texts in Windows code pages ---------------------------------------------------------
+
+AnsiString WideToCodePage(const WideString& text, vcl::UINT codePage) {
+  if (text.empty()) return AnsiString();
+  if (codePage != vcl::CP_ACP && vcl::IsValidCodePage(codePage))
+    return vcl::WideToCodePage(text, codePage);
+  return vcl::WideToAnsi(text);
+}
+
+WideString CodePageToWide(std::string_view text, vcl::UINT codePage) {
+  if (text.empty()) return WideString();
+  if (codePage != vcl::CP_ACP && vcl::IsValidCodePage(codePage))
+    return vcl::CodePageToWide(text, codePage);
+  return vcl::AnsiToWide(text);
+}
+
+namespace {
+
+// An array element that refers to another variant is replaced by a copy of that variant, so
+// that converting it leaves the variant referred to alone.
+Variant& OwnElement(Variant& slot) {
+  if (slot.IsByRef()) {
+    Variant copy(slot.Deref());
+    slot = std::move(copy);
+  }
+  return slot;
+}
+
+// Converts the strings of `value` in place, one conversion per element, so that a failure
+// leaves what was converted so far. `scalar` converts a top-level string; `element` tells
+// whether an array element is converted and converts it.
+template <typename Scalar, typename Element>
+void ConvertVariantStrings(Variant& value, bool topLevel, Scalar scalar, Element element) {
+  if (!value.IsArray()) {
+    if (topLevel && vcl::VarIsStr(value)) value = scalar(value);
+    return;
+  }
+  const int dims = vcl::VarArrayDimCount(value);
+  if (dims == 1) {
+    for (int i = vcl::VarArrayLowBound(value, 1); i <= vcl::VarArrayHighBound(value, 1); ++i) {
+      Variant& item = OwnElement(value[i]);
+      if (item.IsArray())
+        ConvertVariantStrings(item, false, scalar, element);
+      else
+        element(item);
+    }
+  } else if (dims == 2) {
+    for (int i = vcl::VarArrayLowBound(value, 1); i <= vcl::VarArrayHighBound(value, 1); ++i)
+      for (int j = vcl::VarArrayLowBound(value, 2); j <= vcl::VarArrayHighBound(value, 2); ++j) {
+        Variant& item = OwnElement(value.At({i, j}));
+        if (item.IsArray())
+          ConvertVariantStrings(item, false, scalar, element);
+        else
+          element(item);
+      }
+  }
+}
+
+void LogConversionError(std::string_view line, const char* message) {
+  WriteAlertLog("libstrs", AnsiString(line) + message, "D");
+}
+
+}  // namespace
+
+Variant VarWideToCodePage(const Variant& value, vcl::UINT codePage) {
+  Variant result = value.Deref();
+  try {
+    auto toBytes = [codePage](const Variant& v) -> Variant {
+      return WideToCodePage(v.AsWideString(), codePage);
+    };
+    ConvertVariantStrings(result, true, toBytes, [codePage](Variant& item) {
+      if (vcl::VarType(item) == vcl::varOleStr)
+        item = WideToCodePage(item.AsWideString(), codePage);
+    });
+  } catch (const std::exception& e) {
+    LogConversionError("LINE[2735] ", e.what());
+  }
+  return result;
+}
+
+Variant VarCodePageToWide(const Variant& value, vcl::UINT codePage) {
+  Variant result = value.Deref();
+  try {
+    auto toWide = [codePage](const Variant& v) -> Variant {
+      // A wide text is first taken back to bytes in the ANSI code page.
+      return CodePageToWide(v.AsString(), codePage);
+    };
+    ConvertVariantStrings(result, true, toWide, [codePage](Variant& item) {
+      if (vcl::VarType(item) == vcl::varString) item = CodePageToWide(item.AsString(), codePage);
+    });
+  } catch (const std::exception& e) {
+    LogConversionError("LINE[115] ", e.what());
+  }
+  return result;
 }
 
 }  // namespace kv

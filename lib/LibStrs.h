@@ -134,4 +134,22 @@ bool TrySetPropertyByPath(vcl::TObject* object, std::string_view path, const Var
 // case-sensitive), in code page 936; any other name is returned unchanged.
 AnsiString TranslateButtonCaption(std::string_view buttonName);
 
+// ---- texts in Windows code pages ---------------------------------------------------------
+// Code pages are Windows numbers (936, 950, ...). A code page the platform does not convert
+// falls back to the ANSI code page.
+
+// Wide text as bytes in `codePage`; a character the code page lacks becomes "?".
+AnsiString WideToCodePage(const WideString& text, vcl::UINT codePage);
+// Bytes in `codePage` as wide text; bytes that are not valid there become U+FFFD.
+WideString CodePageToWide(std::string_view text, vcl::UINT codePage);
+// The strings of a value from wide text to bytes in `codePage`: a scalar wide or byte string
+// becomes a byte string; in arrays (one dimension, with nested arrays, or two dimensions)
+// only the wide-string elements are converted. Empty, null and other values stay as they
+// are. Errors are written to the "libstrs" alert log and the value converted so far is
+// returned.
+Variant VarWideToCodePage(const Variant& value, vcl::UINT codePage);
+// The mirror image: scalar strings and, in arrays, the byte-string elements become wide text
+// read in `codePage`.
+Variant VarCodePageToWide(const Variant& value, vcl::UINT codePage);
+
 }  // namespace kv
