@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "lang/CodeConverter.h"
 #include "lib/LibStrs.h"
 #include "lib/StewardINI.h"
 #include "platform/com/ComObj.h"
@@ -126,7 +127,8 @@ TfrmBaseGene::TfrmBaseGene(vcl::TComponent* owner) : TKvForm(owner) {
   SchemeDateEntries = std::make_unique<vcl::TStringList>();
   for (int i = 0; i < ComponentCount(); ++i)
     if (HasProperty(Components(i), "ImeName")) SetStrPropByName(Components(i), "ImeName", "");
-  btnPrintDate->SetFlat(true);
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (auto* f2 = dynamic_cast<TF2Button*>(Components(i))) f2->SetFlat(true);
   OnClose = vcl::MethodOf<&TfrmBaseGene::FormClose>(this);
 }
 
@@ -211,7 +213,7 @@ void TfrmBaseGene::BuildLayout() {
   btnCancel->SetCancel(true);
   btnCancel->SetModalResult(vcl::mrCancel);
 
-  pgOption = Make<vcl::TPageControl>(this, "pgOption");
+  pgOption = Make<TExtPageControl>(this, "pgOption");
   pgOption->SetAlign(vcl::TAlign::alClient);
   pgOption->SetHint(DesignText(u8"请输入选项条件"));
   pgOption->SetShowHint(true);
@@ -231,18 +233,17 @@ void TfrmBaseGene::BuildLayout() {
   edPrintDate->SetHint(DesignText(u8"[F2]日期快手"));
   edPrintDate->SetShowHint(true);
   edPrintDate->SetTabStop(true);
-  lblToday = Make<vcl::TLabel>(tsOption2, "lblToday");
+  lblToday = Make<TDBLabel>(tsOption2, "lblToday");
   lblToday->SetCaption(DesignText(u8"制表日期"));
   lblToday->SetFocusControl(edPrintDate);
   lblToday->SetLeft(8);
   lblToday->SetTop(12);
-  btnPrintDate = Make<vcl::TSpeedButton>(tsOption2, "btnPrintDate");
+  // The lookup button asks the form for the date quick-pick of its edit (message 1034).
+  btnPrintDate = Make<TF2Button>(tsOption2, "btnPrintDate");
   btnPrintDate->SetHint(DesignText(u8"日期快手"));
   btnPrintDate->SetShowHint(true);
-  btnPrintDate->SetBounds(edPrintDate->Left() + edPrintDate->Width(), edPrintDate->Top(), 21,
-                          edPrintDate->Height());
-  btnPrintDate->OnClick =
-      vcl::TNotifyEvent::Lambda([this](vcl::TObject*) { LookupKey(kKeyF2, edPrintDate); });
+  btnPrintDate->SetGlyphIndex(9);
+  btnPrintDate->SetF2Control(edPrintDate);
 
   ObjBroker = Make<vcl::TSimpleObjectBroker>(nullptr, "ObjBroker");
   MainMidas = Make<vcl::TSocketConnection>(nullptr, "MainMidas");
@@ -419,13 +420,30 @@ void TfrmBaseGene::SetupProgram() {
 }
 
 void TfrmBaseGene::PrepareDataSets() {
-  // Labels and texts of the data sets are stored as displayed until a converter is installed;
-  // only the pass over the data sets with their controls disabled remains.
-  for (int i = 0; i < ComponentCount(); ++i)
-    if (auto* ds = dynamic_cast<vcl::TwwClientDataSet*>(Components(i))) {
-      ds->DisableControls();
-      ds->EnableControls();
+  // Field labels are design texts; stored texts are database texts, shown converted for
+  // display and stored back converted for the database.
+  for (int i = 0; i < ComponentCount(); ++i) {
+    auto* ds = dynamic_cast<vcl::TwwClientDataSet*>(Components(i));
+    if (!ds) continue;
+    ds->DisableControls();
+    for (int f = 0; f < ds->FieldCount(); ++f) {
+      vcl::TField* field = ds->Fields()->Fields(f);
+      field->SetDisplayLabel(vcl::VarToStr(ConvertUIText(field->DisplayLabel())));
+      const vcl::TFieldType type = field->DataType();
+      if (type != vcl::TFieldType::ftString && type != vcl::TFieldType::ftMemo) continue;
+      if (!field->OnGetText)
+        field->OnGetText =
+            vcl::TFieldGetTextEvent::Lambda([this](vcl::TField* sender, AnsiString& text, bool) {
+              text = vcl::VarToStr(ConvertDBText(sender->AsString()));
+            });
+      if (!field->OnSetText)
+        field->OnSetText =
+            vcl::TFieldSetTextEvent::Lambda([this](vcl::TField* sender, const AnsiString& text) {
+              sender->SetAsString(vcl::VarToStr(RevertDBText(text)));
+            });
     }
+    ds->EnableControls();
+  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -476,7 +494,7 @@ AnsiString TfrmBaseGene::GetSysItem(const AnsiString& name) {
   } catch (const vcl::Exception&) {
     value.clear();
   }
-  if (!value.empty()) return value;
+  if (!value.empty()) return Converted ? vcl::VarToStr(ConvertDBText(value)) : value;
   static const char* const kCategories[] = {"SYS007", "SYS008", "SYS009", "SYS010"};
   static const char8_t* const kChinese[] = {u8"商品分类方式一", u8"商品分类方式二",
                                             u8"商品分类方式三", u8"商品分类方式四"};
@@ -492,7 +510,8 @@ Variant TfrmBaseGene::CallService(const AnsiString& name, const Variant& argumen
   if (!counter.Assigned()) return Variant();
   try {
     Variant args = arguments;
-    return counter.GetCounter(vcl::UpperCase(name), args, DbName, CompanyID);
+    const Variant result = counter.GetCounter(vcl::UpperCase(name), args, DbName, CompanyID);
+    return Converted ? ConvertDBText(result) : result;
   } catch (const vcl::Exception&) {
     return Variant();
   }
@@ -514,11 +533,14 @@ bool TfrmBaseGene::ValidatorCheck(const AnsiString& table, const AnsiString& key
 
 bool TfrmBaseGene::CheckCodeCall(const AnsiString& table, const AnsiString& key, bool query,
                                  Variant& row, const Variant& values) {
+  bool result = false;
   try {
-    return ValidatorCheck(table, key, query, row, values);
+    result = ValidatorCheck(table, key, query, row, RevertDBText(values));
   } catch (const vcl::Exception&) {
-    return false;
+    result = false;
   }
+  if (Converted) row = ConvertDBText(row);
+  return result;
 }
 
 bool TfrmBaseGene::ConfigureFromClient(vcl::TSocketConnection* connection) {
@@ -586,16 +608,18 @@ void TfrmBaseGene::OpenLookup(const AnsiString& table, const AnsiString& key, Va
   const bool flagA = vcl::Copy(RightsText4, 7, 1) != "N";
   const bool flagB = vcl::Copy(RightsText4, 8, 1) != "N";
   result = lookup.F2GetData(vcl::VarArrayOf(
-      {table, key, extra, multiSelect, text, CompanyID, DbName,
+      {table, key, RevertDBText(extra), multiSelect, RevertDBText(text), CompanyID, DbName,
        Variant(static_cast<long long>(Handle())), 1, false, ProductID, AnsiString(), AnsiString(),
        AnsiString(), Variant(BaseLimited), flagB, flagA, HostObject, UserID}));
+  if (Converted) result = ConvertDBText(result);
 }
 
 void TfrmBaseGene::ShowPhrase(TControl* control) {
   TLookupService lookup(LookupService);
   if (!lookup.Assigned() || !control) return;
   Variant db = DbName;
-  const AnsiString phrase = lookup.GetPhrase(UserID, db, static_cast<std::int64_t>(Handle()));
+  AnsiString phrase = lookup.GetPhrase(UserID, db, static_cast<std::int64_t>(Handle()));
+  if (Converted) phrase = vcl::VarToStr(ConvertDBText(phrase));
   if (!phrase.empty()) control->SetText(phrase);
 }
 
@@ -605,12 +629,15 @@ void TfrmBaseGene::ShowPhrase(TControl* control) {
 AnsiString TfrmBaseGene::GetMessageText(const AnsiString& kind, const AnsiString& number) {
   const AnsiString missing = vcl::Format("Can not Get Message\rType= %s, ID= %s ", {kind, number});
   THostObject host(HostObject);
-  if (HostObject.Deref().IsEmpty()) return missing;
-  try {
-    return host.GetMessage(kind, number);
-  } catch (const vcl::Exception&) {
-    return missing;
+  AnsiString text = missing;
+  if (!HostObject.Deref().IsEmpty()) {
+    try {
+      text = host.GetMessage(kind, number);
+    } catch (const vcl::Exception&) {
+      text = missing;
+    }
   }
+  return vcl::VarToStr(ConvertDBText(text));
 }
 
 void TfrmBaseGene::ShowMessageId(const AnsiString& id) {
@@ -662,7 +689,8 @@ int TfrmBaseGene::MessageDialog(const AnsiString& text, TMsgDlgType type,
   if (GetUICodePage() != "437")
     for (int i = 0; i < dialog->ComponentCount(); ++i)
       if (auto* button = dynamic_cast<vcl::TButton*>(dialog->Components(i)))
-        button->SetCaption(TranslateButtonCaption(button->Name()));
+        button->SetCaption(vcl::VarToStr(ConvertUIText(TranslateButtonCaption(button->Name()))));
+  KvConverter->SetFontCharset(KvConverter->UIConvertKind, dialog->Font());
   const int result = dialog->ShowModal();
   dialog.reset();
   if (TWinControl* active = ActiveControl())
@@ -706,8 +734,7 @@ void TfrmBaseGene::PrepareSystemPage() {
   lblToday->SetBounds(8, 12, lblToday->Width(), lblToday->Height());
   lblToday->SetAutoSize(true);
   edPrintDate->SetBounds(60, 8, 85, edPrintDate->Height());
-  btnPrintDate->SetBounds(edPrintDate->Left() + edPrintDate->Width(), edPrintDate->Top(),
-                          btnPrintDate->Width(), edPrintDate->Height());
+  btnPrintDate->Align();
 }
 
 void TfrmBaseGene::tsOption2Show(vcl::TObject*) {
@@ -972,7 +999,10 @@ void TfrmBaseGene::HandleHostCommand(const Variant& command) {
   }
   if (!Converted) {
     ConvertForm();
-    if (GetSystemCodePage() == "950") SetCaption(ProgramName + "[" + CompanyName + "]");
+    if (GetSystemCodePage() == "950") {
+      if (KvConverter->Translator) ProgramName = KvConverter->GBToBig5(ProgramName);
+      SetCaption(ProgramName + "[" + CompanyName + "]");
+    }
   }
   if (mode > 2 && loaded)
     RunHostMode(mode);

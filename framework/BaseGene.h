@@ -9,6 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "controls/DBLabel.h"
+#include "controls/ExtPage.h"
+#include "controls/F2Button.h"
 #include "framework/KvForm.h"
 #include "platform/db/DBClient.h"
 #include "platform/db/SConnect.h"
@@ -26,8 +29,6 @@ namespace kv {
 
 using vcl::Variant;
 
-// The message a button sends its form to ask for a lookup: the control in the long parameter.
-inline constexpr vcl::UINT WM_KV_LOOKUP = vcl::WM_USER + 10;  // 1034
 // Help-code and language-text section of the generic condition form.
 inline constexpr const char* kBaseGeneSection = "TfrmBaseGene";
 
@@ -55,12 +56,12 @@ class TfrmBaseGene : public TKvForm {
   vcl::TMenuItem* muOpen;
   vcl::TMenuItem* muDelete;
   vcl::TSplitter* Splitter1;
-  vcl::TPageControl* pgOption;
+  TExtPageControl* pgOption;
   vcl::TTabSheet* tsOption1;
   vcl::TTabSheet* tsOption2;
-  vcl::TLabel* lblToday;
+  TDBLabel* lblToday;
   vcl::TMaskEdit* edPrintDate;
-  vcl::TSpeedButton* btnPrintDate;
+  TF2Button* btnPrintDate;
   vcl::TPanel* Panel1;
   vcl::TBitBtn* btnOk;
   vcl::TBitBtn* btnCancel;

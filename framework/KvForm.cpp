@@ -1,7 +1,11 @@
 #include "framework/KvForm.h"
 
+#include "lang/CodeConverter.h"
+#include "lang/LanguageController.h"
 #include "lib/LibStrs.h"
+#include "lib/LibSys.h"
 #include "platform/rtl/CodePages.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/TypInfo.h"
@@ -21,15 +25,13 @@ namespace {
 // and leaves the destination elsewhere.
 constexpr vcl::DWORD kRopBrushWhereSource = 14812998;
 
-AnsiString CodePageText(vcl::UINT codePage) {
-  if (codePage == vcl::CP_GB2312) return "936";
-  if (codePage == vcl::CP_BIG5) return "950";
-  return "437";
-}
-
 }  // namespace
 
-TKvForm::TKvForm(vcl::TComponent* owner) : vcl::TForm(owner) {
+TKvForm::TKvForm(vcl::TComponent* owner)
+    : vcl::TForm(owner), KvConverter(new TCodeConverter(this)), LangController(nullptr) {
+  KvConverter->SetName("KvConverter");
+  LangController = new TKvLangController(this);
+  LangController->SetName("LangController");
   SetKeyPreview(true);
   SetPosition(vcl::TPosition::poScreenCenter);
   SetShowHint(true);
@@ -149,32 +151,53 @@ void TKvForm::TranslateOwnForm(vcl::TObject* object, bool withAncestors) {
 }
 
 void TKvForm::ApplyLanguageChain(vcl::TObject* object, const std::vector<AnsiString>& names) {
-  // Language packages are read by the language controller; without one installed no package
-  // exists, and the form keeps its designed texts.
-  (void)object;
-  (void)names;
+  auto* component = dynamic_cast<vcl::TComponent*>(object);
+  if (!component) return;
+  for (const AnsiString& name : names) {
+    LangController->SetLangPackageName(name);
+    const AnsiString file = LangController->FileName();
+    if (!vcl::FileExists(file)) continue;
+    // A broken language file costs its own texts only: the form still shows.
+    try {
+      LangController->SetActive(true);
+      LangController->GetReader()->ReadComponent(component);
+    } catch (const std::exception& e) {
+      WriteAlertLog("MultiLanguage", file + ": " + e.what(), "D");
+    }
+  }
 }
 
 void TKvForm::ConvertForm() {
-  // Design, database and display code pages agree until a converter is installed: the texts
-  // stay as they are and the form counts as converted.
+  if (Converted) return;
+  KvConverter->ConvertForm(this, "", true);
   Converted = true;
 }
 
+Variant TKvForm::ConvertDBText(const Variant& value) const {
+  return KvConverter->ConvertDBText(value);
+}
+
+Variant TKvForm::ConvertUIText(const Variant& value) const {
+  return KvConverter->ConvertUIText(value);
+}
+
+Variant TKvForm::RevertDBText(const Variant& value) const {
+  return KvConverter->RevertDBText(value);
+}
+
 AnsiString TKvForm::GetSystemCodePage() const {
-  return CodePageText(vcl::GetACP());
+  return KvConverter->SystemCodePage;
 }
 
 AnsiString TKvForm::GetUICodePage() const {
-  return CodePageText(vcl::GetACP());
+  return KvConverter->UICodePage;
 }
 
 void TKvForm::GetLangText(const AnsiString& section, const AnsiString& key, AnsiString& text,
                           bool convertDefault, const AnsiString& defaultText) const {
-  (void)section;
-  (void)key;
-  (void)convertDefault;
-  text = defaultText;
+  const AnsiString fallback =
+      convertDefault ? vcl::VarToStr(ConvertUIText(defaultText)) : defaultText;
+  text = GetLangMessage(LangController->DesignType(), section, key, fallback);
 }
 
 void TKvForm::DoShow() {

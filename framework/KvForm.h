@@ -5,16 +5,25 @@
 
 #include <vector>
 
+#include "platform/rtl/Variant.h"
 #include "platform/vcl/Forms.h"
 
 namespace kv {
 
 using vcl::AnsiString;
+using vcl::Variant;
+class TCodeConverter;
+class TKvLangController;
 
 class TKvForm : public vcl::TForm {
   VCL_DECLARE_COMPONENT(TKvForm)
  public:
   explicit TKvForm(vcl::TComponent* owner);
+
+  // Owned components: the code page converter (client settings) and the language
+  // controller (inactive until a translation activates it).
+  TCodeConverter* KvConverter;
+  TKvLangController* LangController;
 
   // The form's texts have been converted to the display code page once.
   bool Converted = false;
@@ -29,6 +38,11 @@ class TKvForm : public vcl::TForm {
 
   // Converts every text of the form to the display code page, once; sets Converted.
   void ConvertForm();
+  // Database text to display text, design text to display text, and display text back to
+  // database text, through the form's converter.
+  Variant ConvertDBText(const Variant& value) const;
+  Variant ConvertUIText(const Variant& value) const;
+  Variant RevertDBText(const Variant& value) const;
   // The operating system's and the user interface's code page: "936", "950" or "437".
   AnsiString GetSystemCodePage() const;
   AnsiString GetUICodePage() const;

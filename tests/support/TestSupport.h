@@ -100,4 +100,60 @@ class ScopedCodePage {
   ScopedEnv registry_;
 };
 
+// A temporary installation for the lifetime of the guard: a registry file with the machine's
+// ANSI code page and the installation key (ClientPath, ServerPath), and the client and
+// server folders below a temporary folder, ready for configuration and language files.
+class ScopedInstallation {
+ public:
+  explicit ScopedInstallation(int codePage = 936)
+      : client_(dir_.File("Client")),
+        server_(dir_.File("Server")),
+        registry_("STEWARD_REGISTRY", dir_.File("machine.reg")) {
+    std::filesystem::create_directories(client_);
+    std::filesystem::create_directories(server_);
+    SetCodePage(codePage);
+  }
+  ~ScopedInstallation() { vcl::ResetACPCache(); }
+  ScopedInstallation(const ScopedInstallation&) = delete;
+  ScopedInstallation& operator=(const ScopedInstallation&) = delete;
+
+  // Rewrites the registry file with another ANSI code page.
+  void SetCodePage(int codePage) {
+    dir_.Write("machine.reg",
+               "Windows Registry Editor Version 5.00\r\n\r\n"
+               "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n"
+               "\"ACP\"=\"" +
+                   std::to_string(codePage) +
+                   "\"\r\n\r\n"
+                   "[HKEY_LOCAL_MACHINE\\Software\\KVL\\Steward]\r\n"
+                   "\"ClientPath\"=\"" +
+                   Escape(client_) + "\"\r\n\"ServerPath\"=\"" + Escape(server_) + "\"\r\n");
+    vcl::ResetACPCache();
+  }
+  // The client configuration file, e.g. "[CodePage]\r\nUICodePage=950\r\n".
+  void WriteClientIni(const std::string& text) const { dir_.Write("Client/StewardC.ini", text); }
+  void WriteServerIni(const std::string& text) const { dir_.Write("Server/StewardS.ini", text); }
+  // Writes `bytes` to `relative` below the client folder and returns the full path.
+  std::string WriteClientFile(const std::string& relative, const std::string& bytes) const {
+    return dir_.Write("Client/" + relative, bytes);
+  }
+  const std::string& ClientDir() const { return client_; }
+  const std::string& ServerDir() const { return server_; }
+
+ private:
+  static std::string Escape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+      if (c == '\\' || c == '"') out += '\\';
+      out += c;
+    }
+    return out;
+  }
+
+  TempDir dir_;
+  std::string client_;
+  std::string server_;
+  ScopedEnv registry_;
+};
+
 }  // namespace testsupport
