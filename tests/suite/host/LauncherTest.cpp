@@ -298,9 +298,11 @@ TEST(LauncherInstallation, DefaultInstallationLinksTheBuiltPlugIn) {
   const fs::path exe = tree / "suite/host/steward-host";
   fs::copy_file(STEWARD_HOST_EXE, exe);
   fs::copy_file(TEST_PLUGIN_FILE, tree / "modules/testpg/TESTPGC.so");
-  const std::string env =
-      "STEWARD_HOME=" + Quote((dir.path() / "home").string()) +
-      " LD_LIBRARY_PATH=" + Quote(fs::path(FOREIGN_LIBRARY_FILE).parent_path().string());
+  // The copy finds the platform and glyph libraries through the library path.
+  const std::string env = "STEWARD_HOME=" + Quote((dir.path() / "home").string()) +
+                          " LD_LIBRARY_PATH=" +
+                          Quote(fs::path(FOREIGN_LIBRARY_FILE).parent_path().string() + ":" +
+                                fs::path(GLYPH_LIBRARY_FILE).parent_path().string());
   const fs::path install = dir.path() / "home/demo";
   const fs::path link = install / "Client/C_PKG/TESTPGC.so";
 
