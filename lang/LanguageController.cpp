@@ -140,6 +140,8 @@ UINT GetLangCodePage(TDesignType designType) {
 
 AnsiString ReadLangMessage(std::string_view fileName, std::string_view messageId,
                            const AnsiString& defaultText) {
+  // No configuration is read for a file that is not there.
+  if (fileName.empty() || messageId.empty() || !vcl::FileExists(fileName)) return defaultText;
   UINT codePage = vcl::CP_ACP;
   try {
     codePage = GetLangCodePage(dtClient);
