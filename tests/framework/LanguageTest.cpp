@@ -17,13 +17,8 @@ using namespace vcl;
 
 namespace {
 
-AnsiString Big5(std::u8string_view text) {
-  return WideToCodePage(Utf8ToWide(std::string(text.begin(), text.end())), CP_BIG5);
-}
-
-std::string Utf8(std::u8string_view text) {
-  return std::string(text.begin(), text.end());
-}
+using testsupport::Big5;
+using testsupport::Utf8;
 
 // An installation whose client configuration names the interface and database code pages,
 // with the conversion library reachable.

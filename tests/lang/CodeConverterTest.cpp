@@ -63,9 +63,7 @@ AnsiString GB(std::u8string_view text) {
 vcl::WideString Wide(std::u8string_view text) {
   return vcl::Utf8ToWide(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
 }
-AnsiString Big5(std::u8string_view text) {
-  return vcl::WideToCodePage(Wide(text), vcl::CP_BIG5);
-}
+using testsupport::Big5;
 
 // A word in both scripts.
 struct Word {
@@ -97,32 +95,17 @@ const Word kShow{u8"显示", u8"顯示"};
 class Converter : public ::testing::Test {
  protected:
   Converter() { Configure(936, "", ""); }
-  ~Converter() override { vcl::ResetACPCache(); }
 
   // `ui` and `db` empty: the keys are left out.
   void Configure(int acp, const std::string& ui, const std::string& db) {
-    fs::create_directories(dir_.path() / "Client");
-    std::string client = dir_.File("Client");
-    std::string escaped;
-    for (char c : client) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
-    dir_.Write("machine.reg",
-               "Windows Registry Editor Version 5.00\r\n\r\n"
-               "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n"
-               "\"ACP\"=\"" +
-                   std::to_string(acp) +
-                   "\"\r\n\r\n"
-                   "[HKEY_LOCAL_MACHINE\\Software\\KVL\\Steward]\r\n"
-                   "\"ClientPath\"=\"" +
-                   escaped + "\"\r\n");
+    installation_.SetCodePage(acp);
     std::string ini = "[CodePage]\r\n";
     if (!ui.empty()) ini += "UICodePage=" + ui + "\r\n";
     if (!db.empty()) ini += "DBCodePage=" + db + "\r\n";
-    dir_.Write("Client/StewardC.ini", ini);
-    vcl::ResetACPCache();
+    installation_.WriteClientIni(ini);
   }
 
-  testsupport::TempDir dir_;
-  testsupport::ScopedEnv registry_{"STEWARD_REGISTRY", dir_.File("machine.reg")};
+  testsupport::ScopedInstallation installation_;
   testsupport::ScopedEnv library_{"STEWARD_LIBRARY_PATH", KVLANGUAGE_DIR};
 };
 
@@ -176,13 +159,7 @@ TEST_F(Converter, ReadsItsSettingsAndMakesATranslatorOnlyWhenItConverts) {
 }
 
 TEST_F(Converter, ServerDesignReadsTheServerConfiguration) {
-  dir_.Write("machine.reg",
-             "Windows Registry Editor Version 5.00\r\n\r\n"
-             "[HKEY_LOCAL_MACHINE\\Software\\KVL\\Steward]\r\n"
-             "\"ServerPath\"=\"" +
-                 dir_.File("Server") + "\"\r\n");
-  dir_.Write("Server/StewardS.ini", "[CodePage]\r\nUICodePage=950\r\nDBCodePage=936\r\n");
-  vcl::ResetACPCache();
+  installation_.WriteServerIni("[CodePage]\r\nUICodePage=950\r\nDBCodePage=936\r\n");
   TCodeConverter converter(nullptr);
   EXPECT_EQ(converter.UIConvertKind, 0);  // the client file is read at construction
   vcl::SetEnumProp(&converter, "DesignType", "dtServer");

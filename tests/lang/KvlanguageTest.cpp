@@ -20,10 +20,7 @@ using vcl::AnsiString;
 AnsiString GB(std::u8string_view text) {
   return vcl::DesignText(text);
 }
-AnsiString Big5(std::u8string_view text) {
-  std::string_view utf8(reinterpret_cast<const char*>(text.data()), text.size());
-  return vcl::WideToCodePage(vcl::Utf8ToWide(utf8), vcl::CP_BIG5);
-}
+using testsupport::Big5;
 
 // Loads the library built for the plug-in.
 class Kvlanguage : public ::testing::Test {

@@ -45,18 +45,7 @@ std::string U8(std::u8string_view s) {
 AnsiString Gb(std::u8string_view s) {
   return vcl::DesignText(s);
 }
-AnsiString Big5(std::u8string_view s) {
-  return vcl::WideToCodePage(vcl::Utf8ToWide(U8(s)), vcl::CP_BIG5);
-}
-
-std::string Escape(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += c;
-  }
-  return out;
-}
+using testsupport::Big5;
 
 std::vector<std::string> Lines(const vcl::TStrings& list) {
   std::vector<std::string> out;
@@ -68,40 +57,27 @@ std::vector<std::string> Lines(const vcl::TStrings& list) {
 // server configuration files, and language folders below them.
 class Installation {
  public:
-  Installation() : registry_("STEWARD_REGISTRY", dir_.File("machine.reg")) {
-    fs::create_directories(dir_.path() / "Client");
-    fs::create_directories(dir_.path() / "Server");
-    dir_.Write("machine.reg",
-               "Windows Registry Editor Version 5.00\r\n\r\n"
-               "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n"
-               "\"ACP\"=\"936\"\r\n\r\n"
-               "[HKEY_LOCAL_MACHINE\\Software\\KVL\\Steward]\r\n"
-               "\"ClientPath\"=\"" +
-                   Escape(Client()) + "\"\r\n\"ServerPath\"=\"" + Escape(Server()) + "\"\r\n");
-    vcl::ResetACPCache();
-    SetCodePage("936", "936");
-  }
-  ~Installation() { vcl::ResetACPCache(); }
+  Installation() { SetCodePage("936", "936"); }
 
-  std::string Client() const { return dir_.File("Client"); }
-  std::string Server() const { return dir_.File("Server"); }
+  std::string Client() const { return installation_.ClientDir(); }
+  std::string Server() const { return installation_.ServerDir(); }
 
   // The user-interface code page of the client and of the server configuration.
   void SetCodePage(const std::string& client, const std::string& server) const {
-    dir_.Write("Client/StewardC.ini", "[CodePage]\r\nUICodePage=" + client +
-                                          "\r\n[Server Information]\r\nComputerName=h\r\n");
-    dir_.Write("Server/StewardS.ini", "[CodePage]\r\nUICodePage=" + server + "\r\n");
+    installation_.WriteClientIni("[CodePage]\r\nUICodePage=" + client +
+                                 "\r\n[Server Information]\r\nComputerName=h\r\n");
+    installation_.WriteServerIni("[CodePage]\r\nUICodePage=" + server + "\r\n");
   }
+
   // Writes a language file below Client (or Server)/MultiLanguage/<code>/ and returns its path.
   std::string WriteLang(const std::string& side, const std::string& code, const std::string& name,
                         const std::string& xml) const {
     return dir_.Write(side + "/MultiLanguage/" + code + "/" + name, xml);
   }
 
-  testsupport::TempDir dir_;
-
- private:
-  testsupport::ScopedEnv registry_;
+  testsupport::ScopedInstallation installation_;
+  // The installation's folder, for files of the test's own.
+  const testsupport::TempDir& dir_ = installation_.Root();
 };
 
 // A small form: label, edit, combo box, list view, tree view, and a panel that owns a label

@@ -20,24 +20,12 @@ AnsiString GB(std::u8string_view text) {
 WideString Wide(std::u8string_view text) {
   return vcl::Utf8ToWide(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
 }
-AnsiString Big5(std::u8string_view text) {
-  return vcl::WideToCodePage(Wide(text), vcl::CP_BIG5);
-}
+using testsupport::Big5;
 
 // A machine whose ANSI code page is 936, the fallback for code pages the platform lacks.
 class VarCodePage : public ::testing::Test {
  protected:
-  VarCodePage() {
-    dir_.Write("machine.reg",
-               "Windows Registry Editor Version 5.00\r\n\r\n"
-               "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n"
-               "\"ACP\"=\"936\"\r\n");
-    vcl::ResetACPCache();
-  }
-  ~VarCodePage() override { vcl::ResetACPCache(); }
-
-  testsupport::TempDir dir_;
-  testsupport::ScopedEnv registry_{"STEWARD_REGISTRY", dir_.File("machine.reg")};
+  testsupport::ScopedCodePage chinese_{936};
 };
 
 TEST_F(VarCodePage, WideTextToAndFromCodePages) {

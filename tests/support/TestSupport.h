@@ -69,6 +69,14 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// UTF-8 source literals as plain bytes and as Big5 (code page 950) bytes.
+inline std::string Utf8(std::u8string_view text) {
+  return std::string(text.begin(), text.end());
+}
+inline vcl::AnsiString Big5(std::u8string_view text) {
+  return vcl::WideToCodePage(vcl::Utf8ToWide(Utf8(text)), vcl::CP_BIG5);
+}
+
 // Fixes the process clock for the lifetime of the guard.
 class FixedClock {
  public:
@@ -139,6 +147,8 @@ class ScopedInstallation {
   }
   const std::string& ClientDir() const { return client_; }
   const std::string& ServerDir() const { return server_; }
+  // The folder holding the installation, for files of the test's own.
+  const TempDir& Root() const { return dir_; }
 
  private:
   static std::string Escape(const std::string& s) {
