@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "fuzz/support/FuzzSupport.h"
 #include "lang/LanguageController.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/vcl/ComCtrls.h"
@@ -27,24 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path& Root() {
-  static fs::path root;
-  return root;
-}
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-void WriteFile(const fs::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-void RemoveRoot() {
-  std::error_code ec;
-  fs::remove_all(Root(), ec);
-}
+using fuzzsupport::Check;
+using fuzzsupport::Root;
+using fuzzsupport::WriteFile;
 
 template <typename T>
 T* Make(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name) {
@@ -63,7 +49,7 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Root() = fs::temp_directory_path() / ("steward-lang-fuzz-" + std::to_string(::getpid()));
+  fuzzsupport::MakeRoot("steward-lang-fuzz");
   fs::create_directories(Root() / "Client" / "MultiLanguage" / "CHS");
   WriteFile(Root() / "machine.reg",
             "Windows Registry Editor Version 5.00\r\n\r\n"
@@ -74,7 +60,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                 (Root() / "Client").string() + "\"\r\n");
   ::setenv("STEWARD_REGISTRY", (Root() / "machine.reg").c_str(), 1);
   vcl::ResetACPCache();
-  std::atexit(RemoveRoot);
   return 0;
 }
 

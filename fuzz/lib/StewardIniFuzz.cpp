@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "fuzz/support/FuzzSupport.h"
 #include "lib/StewardINI.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/Variant.h"
@@ -20,19 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path& Root() {
-  static fs::path root;
-  return root;
-}
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-void WriteFile(const fs::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using fuzzsupport::Check;
+using fuzzsupport::Root;
+using fuzzsupport::WriteFile;
 
 void WriteRegistry(int acp, const char* profileType) {
   WriteFile(Root() / "machine.reg",
@@ -69,7 +60,7 @@ void CheckPaths(const vcl::TStringList& paths) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Root() = fs::temp_directory_path() / ("steward-ini-fuzz-" + std::to_string(::getpid()));
+  fuzzsupport::MakeRoot("steward-ini-fuzz");
   fs::create_directories(Root() / "Client");
   fs::create_directories(Root() / "Server");
   ::setenv("STEWARD_REGISTRY", (Root() / "machine.reg").c_str(), 1);
