@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vcl {
@@ -56,7 +57,19 @@ class TObject {
   bool InheritsFrom(std::string_view className) const {
     return ClassType()->InheritsFrom(className);
   }
+  // Runs once the object is whole, after the constructors of every class of it: class
+  // creators and Create call it, so work that needs a derived class's parts (a form's
+  // controls) goes here rather than into a base constructor.
+  virtual void AfterConstruction() {}
 };
+
+// Constructs a T and runs its AfterConstruction, as creating it from its class does.
+template <typename T, typename... Args>
+T* Create(Args&&... args) {
+  T* object = new T(std::forward<Args>(args)...);
+  object->AfterConstruction();
+  return object;
+}
 
 // Makes classes findable by name (for creating forms and components from their class name).
 // Registering a name twice keeps the latest class.

@@ -34,15 +34,15 @@ namespace vcl {
 // A component class can be created from its class object with an owner.
 #define VCL_DECLARE_COMPONENT(Name) VCL_DECLARE_PERSISTENT(Name)
 
-#define VCL_IMPLEMENT_COMPONENT(Name, Parent)                       \
-  const ::vcl::TClass* Name::StaticClass() {                        \
-    static const ::vcl::TClass cls(                                 \
-        #Name, Parent::StaticClass(),                               \
-        [](::vcl::TObject* owner) -> ::vcl::TObject* {              \
-          return new Name(dynamic_cast<::vcl::TComponent*>(owner)); \
-        },                                                          \
-        &Name::Publish);                                            \
-    return &cls;                                                    \
+#define VCL_IMPLEMENT_COMPONENT(Name, Parent)                                  \
+  const ::vcl::TClass* Name::StaticClass() {                                   \
+    static const ::vcl::TClass cls(                                            \
+        #Name, Parent::StaticClass(),                                          \
+        [](::vcl::TObject* owner) -> ::vcl::TObject* {                         \
+          return ::vcl::Create<Name>(dynamic_cast<::vcl::TComponent*>(owner)); \
+        },                                                                     \
+        &Name::Publish);                                                       \
+    return &cls;                                                               \
   }
 
 // An abstract component class: no creator.

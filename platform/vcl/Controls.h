@@ -48,6 +48,8 @@ inline constexpr UINT CM_RELEASE = CM_BASE + 33;
 // Alt with a letter or digit, offered by the form to its other controls (after labels and
 // buttons): wParam the character; a control that uses it as its accelerator sets Result 1.
 inline constexpr UINT CM_DIALOGCHAR = CM_BASE + 6;
+// Sent to a form when the focus has arrived at one of its controls: lParam the control.
+inline constexpr UINT CM_FOCUSCHANGED = CM_BASE + 7;
 // Mouse message coordinates: low word x, high word y (signed 16-bit each).
 constexpr LPARAM MakeMousePos(int x, int y) {
   return static_cast<LPARAM>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16) |

@@ -85,6 +85,11 @@ TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
   Screen()->AddForm(this);
 }
 
+void TCustomForm::AfterConstruction() {
+  TWinControl::AfterConstruction();
+  DoCreate();
+}
+
 void TCustomForm::BeforeDestruction() {
   if (destroyEventRun_) return;
   destroyEventRun_ = true;
@@ -157,6 +162,8 @@ bool TCustomForm::SetFocusedControl(TWinControl* control) {
       (*it)->DoEnter();
       if (focusMove_ != move || !*alive) return *alive && activeControl_ == control;
     }
+    Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(control));
+    if (focusMove_ != move || !*alive) return *alive && activeControl_ == control;
   } catch (...) {
     // A failing exit or enter handler leaves the focus where it was.
     ++focusMove_;

@@ -91,6 +91,8 @@ class TCustomForm : public TWinControl {
   virtual bool DialogChar(char key);
 
   void WndProc(TMessage& message) override;
+  // Runs OnCreate once the whole form exists.
+  void AfterConstruction() override;
   // Hides the form and runs OnDestroy while the form is still whole.
   void BeforeDestruction() override;
 
@@ -105,8 +107,7 @@ class TCustomForm : public TWinControl {
   TNotifyEvent OnDestroy;
   TNotifyEvent OnPaint;
 
-  // Runs OnCreate: call at the end of a form class's constructor (after building its
-  // controls), as forms loaded from a form file do.
+  // Runs OnCreate (AfterConstruction calls it).
   void DoCreate();
 
  protected:
