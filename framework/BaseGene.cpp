@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "controls/KvRadioGroup.h"
 #include "lang/CodeConverter.h"
 #include "lib/LibStrs.h"
 #include "lib/StewardINI.h"
@@ -107,8 +108,6 @@ T* TfrmBaseGene::Make(TWinControl* parent, const char* name) {
 
 TfrmBaseGene::TfrmBaseGene(vcl::TComponent* owner) : TKvForm(owner) {
   BuildLayout();
-  // TKvForm's steps that need the components.
-  PrepareComponents();
   if (GetSystemCodePage() == "950") vcl::DateSeparator = '/';
   vcl::Application()->SetHintHidePause(500000);
   Version = "870401-0.00.00";
@@ -123,13 +122,18 @@ TfrmBaseGene::TfrmBaseGene(vcl::TComponent* owner) : TKvForm(owner) {
   InPageChange = false;
   ShowInfo = true;
   SysInfo = std::make_unique<vcl::TStringList>();
-  PrepareDataSets();
   SchemeDateEntries = std::make_unique<vcl::TStringList>();
+  OnClose = vcl::MethodOf<&TfrmBaseGene::FormClose>(this);
+  OnDestroy = vcl::MethodOf<&TfrmBaseGene::FormDestroyEvent>(this);
+}
+
+void TfrmBaseGene::FormCreate() {
+  TKvForm::FormCreate();
+  PrepareDataSets();
   for (int i = 0; i < ComponentCount(); ++i)
     if (HasProperty(Components(i), "ImeName")) SetStrPropByName(Components(i), "ImeName", "");
   for (int i = 0; i < ComponentCount(); ++i)
     if (auto* f2 = dynamic_cast<TF2Button*>(Components(i))) f2->SetFlat(true);
-  OnClose = vcl::MethodOf<&TfrmBaseGene::FormClose>(this);
 }
 
 void TfrmBaseGene::BuildLayout() {
@@ -255,6 +259,12 @@ void TfrmBaseGene::BuildLayout() {
 }
 
 TfrmBaseGene::~TfrmBaseGene() {
+  FormDestroy();
+}
+
+void TfrmBaseGene::FormDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
   PageEndControls.clear();
   SysInfo.reset();
   CounterService = Variant();
@@ -299,8 +309,10 @@ bool TfrmBaseGene::InitWithParams(const Variant& params) {
   if (!CompanyID.empty()) return false;
   initialising_ = true;
   closePending_ = false;
+  shownAtStart_.clear();
   const bool result = InitializeFromParams(params);
   initialising_ = false;
+  shownAtStart_.clear();
   if (closePending_) PostClose();
   return result;
 }
@@ -605,13 +617,109 @@ void TfrmBaseGene::OpenLookup(const AnsiString& table, const AnsiString& key, Va
     result = Variant();
     return;
   }
-  const bool flagA = vcl::Copy(RightsText4, 7, 1) != "N";
-  const bool flagB = vcl::Copy(RightsText4, 8, 1) != "N";
-  result = lookup.F2GetData(vcl::VarArrayOf(
-      {table, key, RevertDBText(extra), multiSelect, RevertDBText(text), CompanyID, DbName,
-       Variant(static_cast<long long>(Handle())), 1, false, ProductID, AnsiString(), AnsiString(),
-       AnsiString(), Variant(BaseLimited), flagB, flagA, HostObject, UserID}));
+  try {
+    result = lookup.F2GetData(vcl::VarArrayOf(
+        {table, key, RevertDBText(extra), multiSelect, RevertDBText(text), CompanyID, DbName,
+         Variant(static_cast<long long>(Handle())), 1, false, ProductID, AnsiString(), AnsiString(),
+         AnsiString(), Variant(BaseLimited), LookupFlagB, LookupFlagA, HostObject, UserID}));
+  } catch (const vcl::Exception&) {
+    // A lookup window that fails chose nothing.
+    result = Variant();
+  }
   if (Converted) result = ConvertDBText(result);
+}
+
+namespace {
+
+// The elements of `array` from its low bound, up to index 3 unless `allColumns`.
+std::vector<AnsiString> LookupColumns(const Variant& array, bool allColumns) {
+  std::vector<AnsiString> columns;
+  const Variant& a = array.Deref();
+  if (!a.IsArray()) return columns;
+  const int low = vcl::VarArrayLowBound(a, 1), high = vcl::VarArrayHighBound(a, 1);
+  for (int i = low; i <= high && (allColumns || i <= 3); ++i)
+    columns.push_back(vcl::VarToStr(a[i]));
+  return columns;
+}
+
+// The panel's joining rule: the columns, each after the panel's separator text once the text
+// is not empty.
+AnsiString JoinLookupColumns(const Variant& array, bool allColumns, const AnsiString& discard) {
+  AnsiString text;
+  for (const AnsiString& column : LookupColumns(array, allColumns))
+    text += (text.empty() ? AnsiString() : discard) + column;
+  return text;
+}
+
+}  // namespace
+
+void TfrmBaseGene::LookupForPanel(TControl* control, const AnsiString& table, bool allColumns,
+                                  const AnsiString& text, const Variant& extra,
+                                  const AnsiString& key) {
+  auto* panel = control ? dynamic_cast<TSelectPanel*>(control->Owner()) : nullptr;
+  if (!panel) {
+    AnsiString message;
+    GetLangText(kBaseGeneSection, "sBBM", message, true,
+                DesignText(u8"同学, 你吗帮帮忙, 这个 Procedure 是专门给TSelectPanel元件用的!"));
+    MessageDialog(message, TMsgDlgType::mtError, vcl::mbOK);
+    return;
+  }
+  Variant result;
+  if (control == panel->ListBox()) {
+    OpenLookup(table, key, result, true, text, extra);
+    if (!IsNonEmptyArray(result)) return;
+    const Variant& rows = result.Deref();
+    for (int i = vcl::VarArrayLowBound(rows, 1); i <= vcl::VarArrayHighBound(rows, 1); ++i) {
+      const Variant& row = rows[i].Deref();
+      if (panel->UseDiscard())
+        panel->ListBox()->AddItem({JoinLookupColumns(row, allColumns, panel->Discard())});
+      else if (row.IsArray())
+        panel->ListBox()->AddItem(LookupColumns(row, allColumns));
+    }
+  } else if (control == panel->edBegin() || control == panel->edFinal()) {
+    auto* edit = static_cast<vcl::TCustomEdit*>(control);
+    OpenLookup(table, key, result, false, text, extra);
+    const Variant& r = result.Deref();
+    if (r.IsEmpty() || r.IsNull()) return;
+    // A single pick is one row of columns; its first row is the one chosen.
+    const Variant& row = IsNonEmptyArray(r) && Item(r, 0).IsArray() ? Item(r, 0) : r;
+    if (panel->UseDiscard())
+      edit->SetText(JoinLookupColumns(row, allColumns, panel->Discard()));
+    else if (row.IsArray())
+      edit->SetText(IsNonEmptyArray(row) ? vcl::VarToStr(Item(row, 0)) : AnsiString());
+    else
+      edit->SetText(vcl::VarToStr(row));
+  }
+}
+
+void TfrmBaseGene::ApplyRights(const Variant& record) {
+  const Variant& r = record.Deref();
+  auto element = [&r](int index) {
+    if (!r.IsArray() || vcl::VarArrayLowBound(r, 1) + index > vcl::VarArrayHighBound(r, 1))
+      return Variant();
+    return Item(r, index);
+  };
+  auto text = [](const Variant& v) {
+    try {
+      return vcl::VarToStr(v);
+    } catch (const vcl::Exception&) {
+      return AnsiString();
+    }
+  };
+  const AnsiString fields = text(element(1));
+  auto field = [&fields](int n) { return GetField(fields, ",", n); };
+  RightsText1 = field(1);
+  RightsFlag2 = field(2) == "Y";
+  RightsFlag3 = field(3) == "Y";
+  RightsText4 = field(4);
+  RightsText5 = field(5);
+  RightsText6 = field(6);
+  RightsElement2 = text(element(2));
+  RightsElement3 = text(element(3));
+  LookupFlagA = vcl::Copy(RightsText4, 7, 1) != "N";
+  LookupFlagB = vcl::Copy(RightsText4, 8, 1) != "N";
+  BaseLimited = JoinCountedList(text(element(4)), element(5));
+  AfterRightsLoaded();
 }
 
 void TfrmBaseGene::ShowPhrase(TControl* control) {
@@ -658,6 +766,12 @@ void TfrmBaseGene::ShowMessageId(const AnsiString& id) {
   if (!show && !number.empty()) number.erase(0, 1);
   const AnsiString text = FormatArguments(GetMessageText(kind, number), args);
   if (MessageTexts.find(text) == AnsiString::npos) MessageTexts += text + "; ";
+  // A start-up that reports again what it has already shown (the connection step re-reports
+  // the messages recorded before it) records it but does not show it a second time.
+  if (show && initialising_) {
+    if (std::find(shownAtStart_.begin(), shownAtStart_.end(), text) != shownAtStart_.end()) return;
+    shownAtStart_.push_back(text);
+  }
   if (show) MessageDialog(text, KindType(kind), vcl::mbOK);
 }
 
@@ -714,8 +828,8 @@ AnsiString TfrmBaseGene::FormCaption() const {
   return caption + "[" + CompanyName + "]";
 }
 
-void TfrmBaseGene::DoShow() {
-  TKvForm::DoShow();
+void TfrmBaseGene::FormShow() {
+  TKvForm::FormShow();
   SetCaption(FormCaption());
   pgOption->SetActivePageIndex(0);
   pgOptionChange(pgOption);
@@ -754,9 +868,14 @@ void TfrmBaseGene::FocusFirstOfPage() {
     }
     if (!found) return;
     if (!found->Enabled()) continue;
-    if (found->CanFocus()) {
-      found->SetFocus();
-      LastFocused = found;
+    // A selection panel takes the focus in its begin edit for range input, else in its list.
+    TWinControl* target = found;
+    if (auto* panel = dynamic_cast<TSelectPanel*>(found))
+      target = panel->IsRangeInput() ? static_cast<TWinControl*>(panel->edBegin())
+                                     : static_cast<TWinControl*>(panel->ListBox());
+    if (target->CanFocus()) {
+      target->SetFocus();
+      RememberFocus(target);
     }
     return;
   }
@@ -770,8 +889,12 @@ void TfrmBaseGene::pgOptionChanging(vcl::TObject*, bool& allowChange) {
   InPageChange = true;
   ValidationFailed = false;
   try {
+    // Inside a selection panel the panel's own exit runs: its range check and its handler.
     if (TWinControl* active = ActiveControl()) {
-      if (active->OnExit) active->OnExit(active);
+      if (TSelectPanel* panel = EnclosingSelectPanel(active))
+        panel->DoExit();
+      else if (active->OnExit)
+        active->OnExit(active);
     }
   } catch (...) {
     InPageChange = false;
@@ -854,9 +977,20 @@ bool TfrmBaseGene::DialogKey(std::uint16_t key, vcl::TShiftState shift) {
 }
 
 void TfrmBaseGene::KeyDown(std::uint16_t& key, vcl::TShiftState shift) {
-  if (TWinControl* active = ActiveControl()) LastFocused = active;
   TKvForm::KeyDown(key, shift);
   if (key != 0 && FormKey(key, shift)) key = 0;
+}
+
+void TfrmBaseGene::RememberFocus(TControl* control) {
+  // Controls inside compound controls are not the form's own: ask to hear of their end.
+  if (control && control != this) control->FreeNotification(this);
+  LastFocused = control;
+}
+
+TSelectPanel* TfrmBaseGene::EnclosingSelectPanel(const TControl* control) {
+  for (TWinControl* p = control ? control->Parent() : nullptr; p; p = p->Parent())
+    if (auto* panel = dynamic_cast<TSelectPanel*>(p)) return panel;
+  return nullptr;
 }
 
 bool TfrmBaseGene::IsPageEndControl(const TControl* control) const {
@@ -865,12 +999,15 @@ bool TfrmBaseGene::IsPageEndControl(const TControl* control) const {
     return std::find(PageEndControls.begin(), PageEndControls.end(), c) != PageEndControls.end();
   };
   if (listed(control)) return true;
-  const TWinControl* parent = control->Parent();
-  if (parent && listed(parent)) {
-    // The end edit or the list of a selection panel, or a button of a radio group.
-    if (parent->InheritsFrom("TRadioGroup")) return true;
-    if (parent->InheritsFrom("TSelectPanel"))
-      return vcl::SameText(control->Name(), "edFinal") || vcl::SameText(control->Name(), "ListBox");
+  // Inside a listed compound control, at any depth: the end edit or the list of a selection
+  // panel, or a button of a radio group.
+  for (const TWinControl* p = control->Parent(); p; p = p->Parent()) {
+    if (!listed(p)) continue;
+    if (auto* panel = dynamic_cast<const TSelectPanel*>(p))
+      return panel->edFinal()->ContainsControl(control) ||
+             panel->ListBox()->ContainsControl(control);
+    if (dynamic_cast<const vcl::TRadioGroup*>(p) || dynamic_cast<const TKvRadioGroup*>(p))
+      return true;
   }
   return false;
 }
@@ -880,7 +1017,6 @@ void TfrmBaseGene::KeyPress(char& key) {
   if (key != '\r') return;
   TWinControl* active = ActiveControl();
   if (!active) return;
-  LastFocused = active;
   auto* memo = dynamic_cast<vcl::TMemo*>(active);
   const int line = memo ? memo->CaretPos().Y : 0;
 
@@ -915,6 +1051,11 @@ void TfrmBaseGene::LookupKey(std::uint16_t key, TControl* control) {
 }
 
 void TfrmBaseGene::WndProc(vcl::TMessage& message) {
+  if (message.msg == vcl::CM_FOCUSCHANGED) {
+    RememberFocus(reinterpret_cast<TControl*>(message.lParam));
+    TKvForm::WndProc(message);
+    return;
+  }
   if (message.msg == WM_KV_LOOKUP) {
     LookupKey(kKeyF2, reinterpret_cast<TControl*>(message.lParam));
     return;
@@ -1023,7 +1164,7 @@ void TfrmBaseGene::SetRequiredControls(const AnsiString& list) {
   RequiredControls = list;
 }
 
-bool TfrmBaseGene::RunLocally(const std::vector<Variant>&) {
+bool TfrmBaseGene::RunLocally(const TLocalJob&) {
   return false;
 }
 

@@ -12,6 +12,7 @@
 #include "controls/DBLabel.h"
 #include "controls/ExtPage.h"
 #include "controls/F2Button.h"
+#include "controls/SelectPnl.h"
 #include "framework/KvForm.h"
 #include "platform/db/DBClient.h"
 #include "platform/db/SConnect.h"
@@ -31,6 +32,16 @@ using vcl::Variant;
 
 // Help-code and language-text section of the generic condition form.
 inline constexpr const char* kBaseGeneSection = "TfrmBaseGene";
+
+// A job run in this process by the program's server module.
+struct TLocalJob {
+  vcl::AnsiString JobNumber, ProgramID, ExtensionName, CompanyID, UserID, ServerClassName, JobKind,
+      DbName;
+  Variant ConditionValues;
+  std::int32_t RunCount = 1;
+  // The first 8 characters of the job number followed by "0001".
+  vcl::AnsiString ReportFileId;
+};
 
 class TfrmBaseGene : public TKvForm {
   VCL_DECLARE_COMPONENT(TfrmBaseGene)
@@ -106,8 +117,14 @@ class TfrmBaseGene : public TKvForm {
   std::uint8_t ServiceFlags = 0;
   // The user's data limitation, passed to the validator and the lookup service.
   vcl::WideString BaseLimited;
-  // Field 4 of the user's rights record; its characters 7 and 8 allow lookups.
-  vcl::AnsiString RightsText4;
+  // The user's rights record (ApplyRights): fields 1 to 6 of its element [1], its elements
+  // [2] and [3], and the two lookup flags from characters 7 and 8 of field 4.
+  vcl::AnsiString RightsText1, RightsText4, RightsText5, RightsText6;
+  bool RightsFlag2 = false, RightsFlag3 = false;
+  vcl::AnsiString RightsElement2, RightsElement3;
+  bool LookupFlagA = true, LookupFlagB = true;
+  // 1 each time the base condition texts are built; passed to the local server module.
+  std::uint8_t DirectRunFlag = 0;
   // Comma-separated component names of the date and the required controls.
   vcl::AnsiString DateControls, RequiredControls;
   // The dates saved with a scheme.
@@ -127,22 +144,22 @@ class TfrmBaseGene : public TKvForm {
   bool CheckHostScheme(const Variant& values);
 
   // ---- virtual operations, in slot order ----
-  virtual void PrepareSystemPage();                                   // 1
-  virtual bool BuildRequest();                                        // 2
-  virtual void SetupProgram();                                        // 3
-  virtual void ShowPhrase(vcl::TControl* control);                    // 4
-  virtual void SetRequiredControls(const vcl::AnsiString& list);      // 5
-  virtual bool RunLocally(const std::vector<Variant>& jobArguments);  // 6
-  virtual void PrepareDataSets();                                     // 7
-  virtual void LoadProgramIdentity();                                 // 8
-  virtual bool InitWithParams(const Variant& params);                 // 9
-  virtual void ReservedHook1();                                       // 10
-  virtual bool BuildConditionValues(Variant& values, int count);      // 11
-  virtual bool ApplyHostValues(const Variant& values);                // 12
-  virtual void ReservedHook2();                                       // 13
-  virtual bool BuildEnvironment(Variant& environment, int count);     // 14
-  virtual bool BuildConditionTexts(Variant& texts, int count);        // 15
-  virtual void AfterRightsLoaded();                                   // 16
+  virtual void PrepareSystemPage();                                // 1
+  virtual bool BuildRequest();                                     // 2
+  virtual void SetupProgram();                                     // 3
+  virtual void ShowPhrase(vcl::TControl* control);                 // 4
+  virtual void SetRequiredControls(const vcl::AnsiString& list);   // 5
+  virtual bool RunLocally(const TLocalJob& job);                   // 6
+  virtual void PrepareDataSets();                                  // 7
+  virtual void LoadProgramIdentity();                              // 8
+  virtual bool InitWithParams(const Variant& params);              // 9
+  virtual void ReservedHook1();                                    // 10
+  virtual bool BuildConditionValues(Variant& values, int count);   // 11
+  virtual bool ApplyHostValues(const Variant& values);             // 12
+  virtual void ReservedHook2();                                    // 13
+  virtual bool BuildEnvironment(Variant& environment, int count);  // 14
+  virtual bool BuildConditionTexts(Variant& texts, int count);     // 15
+  virtual void AfterRightsLoaded();                                // 16
   virtual void OpenLookup(const vcl::AnsiString& table, const vcl::AnsiString& key, Variant& result,
                           bool multiSelect, const vcl::AnsiString& text,
                           const Variant& extra);                         // 17
@@ -172,6 +189,13 @@ class TfrmBaseGene : public TKvForm {
   // The date quick-pick: the lookup service's date for `text`, formatted with the company's
   // date type and separator (a full date or a year and month).
   vcl::AnsiString PickDate(const vcl::AnsiString& text, bool fullDate);
+  // A lookup window that fills a selection panel: its list (several rows) or one of its
+  // range edits (one row) from `control`, a sub-control of the panel.
+  void LookupForPanel(vcl::TControl* control, const vcl::AnsiString& table, bool allColumns,
+                      const vcl::AnsiString& text, const Variant& extra,
+                      const vcl::AnsiString& key);
+  // Reads the user's rights record (the application server's "GetPower" answer).
+  void ApplyRights(const Variant& record);
 
   // ---- messages ----
   vcl::AnsiString GetMessageText(const vcl::AnsiString& kind, const vcl::AnsiString& number);
@@ -202,14 +226,23 @@ class TfrmBaseGene : public TKvForm {
   void SetBounds(int left, int top, int width, int height) override;
 
  protected:
-  // The form's first show: caption, first page, conversion, scheme list.
-  void DoShow() override;
+  // Creation steps once every control exists: TKvForm's, then the data sets, input methods
+  // and flat lookup buttons.
+  void FormCreate() override;
+  // The form's show work, before the show is reported: caption, first page, conversion,
+  // scheme list.
+  void FormShow() override;
+  // The form's destroy work, run as its OnDestroy handler (so before the destroy is
+  // reported): lists, services and the connection are released.
+  virtual void FormDestroy();
   // Posts the form a close request (after the current initialisation when one is running).
   void PostClose();
   // The body of InitWithParams after the second-initialisation check.
   bool InitializeFromParams(const Variant& params);
   bool initialising_ = false;
   bool closePending_ = false;
+  // The message texts shown during the current initialisation: each is shown once.
+  std::vector<vcl::AnsiString> shownAtStart_;
   // The form's own keys; true when used.
   bool FormKey(std::uint16_t key, vcl::TShiftState shift);
   void AddOptions(int count);
@@ -226,6 +259,12 @@ class TfrmBaseGene : public TKvForm {
   void lstConditionDblClick(vcl::TObject* sender);
   void mnListClick(vcl::TObject* sender);
   void RepaintHost();
+  void FormDestroyEvent(vcl::TObject* sender) { FormDestroy(); }
+  // Records the control that received the focus.
+  void RememberFocus(vcl::TControl* control);
+  // The selection panel that holds `control` (at any depth), or nullptr.
+  static TSelectPanel* EnclosingSelectPanel(const vcl::TControl* control);
+  bool destroyed_ = false;
   // One validator call; raises what the call raises.
   bool ValidatorCheck(const vcl::AnsiString& table, const vcl::AnsiString& key, bool query,
                       Variant& row, const Variant& values);

@@ -39,9 +39,18 @@ TKvForm::TKvForm(vcl::TComponent* owner)
   Font()->SetHeight(-13);
   Converted = false;
   TranslateOnShow = true;
+  OnShow = vcl::MethodOf<&TKvForm::FormShowEvent>(this);
 }
 
-void TKvForm::PrepareComponents() {
+void TKvForm::AfterConstruction() {
+  if (!created_) {
+    created_ = true;
+    FormCreate();
+  }
+  vcl::TForm::AfterConstruction();
+}
+
+void TKvForm::FormCreate() {
   const bool english = GetUICodePage() == "437";
   for (int i = 0; i < ComponentCount(); ++i) {
     vcl::TComponent* c = Components(i);
@@ -54,30 +63,38 @@ void TKvForm::PrepareComponents() {
   PrepareGlyphs();
 }
 
-void TKvForm::PrepareGlyphs() {
-  auto twoImages = [](TBitmap* glyph, int numGlyphs) {
-    if (!glyph || glyph->Empty() || numGlyphs != 1) return false;
-    MakeDisabledGlyph(*glyph);
-    return true;
-  };
-  for (int i = 0; i < ComponentCount(); ++i) {
-    vcl::TComponent* c = Components(i);
-    if (auto* speed = dynamic_cast<vcl::TSpeedButton*>(c)) {
-      TBitmap strip;
-      if (speed->Glyph()) strip.Assign(speed->Glyph());
-      if (twoImages(&strip, speed->NumGlyphs())) {
-        speed->SetGlyph(&strip);
-        speed->SetNumGlyphs(2);
-      }
-    } else if (auto* bit = dynamic_cast<vcl::TBitBtn*>(c)) {
-      TBitmap strip;
-      if (bit->Glyph()) strip.Assign(bit->Glyph());
-      if (twoImages(&strip, bit->NumGlyphs())) {
-        bit->SetGlyph(&strip);
-        bit->SetNumGlyphs(2);
-      }
-    }
+namespace {
+
+// Calls `visit` for every component that `owner` owns, and for theirs, at any depth.
+template <typename Visit>
+void ForEachOwned(vcl::TComponent* owner, const Visit& visit) {
+  for (int i = 0; i < owner->ComponentCount(); ++i) {
+    vcl::TComponent* c = owner->Components(i);
+    visit(c);
+    ForEachOwned(c, visit);
   }
+}
+
+// Makes a button's single-image glyph a strip of the picture and its disabled image.
+template <typename Button>
+void MakeTwoImageGlyph(Button* button) {
+  if (!button->Glyph() || button->Glyph()->Empty() || button->NumGlyphs() != 1) return;
+  TBitmap strip;
+  strip.Assign(button->Glyph());
+  TKvForm::MakeDisabledGlyph(strip);
+  button->SetGlyph(&strip);
+  button->SetNumGlyphs(2);
+}
+
+}  // namespace
+
+void TKvForm::PrepareGlyphs() {
+  ForEachOwned(this, [](vcl::TComponent* c) {
+    if (auto* speed = dynamic_cast<vcl::TSpeedButton*>(c))
+      MakeTwoImageGlyph(speed);
+    else if (auto* bit = dynamic_cast<vcl::TBitBtn*>(c))
+      MakeTwoImageGlyph(bit);
+  });
 }
 
 void TKvForm::MakeDisabledGlyph(TBitmap& glyph) {
@@ -200,9 +217,8 @@ void TKvForm::GetLangText(const AnsiString& section, const AnsiString& key, Ansi
   text = GetLangMessage(LangController->DesignType(), section, key, fallback);
 }
 
-void TKvForm::DoShow() {
+void TKvForm::FormShow() {
   if (TranslateOnShow) TranslateForm(this, true);
-  vcl::TForm::DoShow();
 }
 
 }  // namespace kv

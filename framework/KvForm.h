@@ -62,18 +62,26 @@ class TKvForm : public vcl::TForm {
   // pixel down and to the right, on the button face).
   static void MakeDisabledGlyph(vcl::TBitmap& glyph);
 
+  // Runs FormCreate once, when the whole form (the derived classes' controls included)
+  // exists, then OnCreate.
+  void AfterConstruction() override;
+
  protected:
   // The creation steps that need the form's components: input methods, fonts for an English
-  // interface, and the disabled images of button glyphs. A form class calls it at the end of
-  // its constructor, once its components exist.
-  void PrepareComponents();
-  // Gives every single-image glyph of the form's buttons its disabled image.
+  // interface, and the disabled images of button glyphs. Overrides call it first.
+  virtual void FormCreate();
+  // The form's own show work, run as its OnShow handler (so a handler that wraps OnShow runs
+  // after it): applies the language files when TranslateOnShow is set. Overrides call it
+  // first.
+  virtual void FormShow();
+  // Gives every single-image glyph of the buttons the form owns, at any depth (the lookup
+  // buttons of compound controls too), its disabled image.
   void PrepareGlyphs();
-  // Applies the language files when TranslateOnShow is set, then the show event.
-  void DoShow() override;
 
  private:
   void ApplyLanguageChain(vcl::TObject* object, const std::vector<AnsiString>& names);
+  void FormShowEvent(vcl::TObject* sender) { FormShow(); }
+  bool created_ = false;
 };
 
 }  // namespace kv

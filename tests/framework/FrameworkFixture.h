@@ -53,7 +53,7 @@ class TfrmProbe : public TfrmBaseGene {
 using FormPtr = std::unique_ptr<TfrmProbe, vcl::TFreeDeleter>;
 
 inline FormPtr NewForm(const char* name = "frmZkpr42") {
-  return FormPtr(new TfrmProbe(nullptr, name));
+  return FormPtr(vcl::Create<TfrmProbe>(nullptr, name));
 }
 
 // The five host parameters: user, company, database, host window, reserved.

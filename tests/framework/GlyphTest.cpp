@@ -67,13 +67,12 @@ TEST(DisabledGlyph, SingleImageButtonGlyphsOfAFormBecomeStrips) {
       twice->SetGlyph(glyph);
       twice->SetNumGlyphs(2);
       empty = new TSpeedButton(this);
-      PrepareComponents();
     }
     TSpeedButton* single;
     TBitBtn* twice;
     TSpeedButton* empty;
   };
-  std::unique_ptr<TGlyphForm, TFreeDeleter> form(new TGlyphForm(&picture));
+  std::unique_ptr<TGlyphForm, TFreeDeleter> form(vcl::Create<TGlyphForm>(&picture));
   EXPECT_EQ(form->single->Glyph()->Width(), 8);
   EXPECT_EQ(form->single->NumGlyphs(), 2);
   EXPECT_EQ(form->twice->Glyph()->Width(), 4) << "already a strip";

@@ -108,7 +108,13 @@ TEST_F(InitTest, ShortParameterArraysReportTheMissingParameterAndAskToClose) {
     ASSERT_GT(user.Shown().size(), shownBefore);
     EXPECT_EQ(user.Shown()[shownBefore].Message, Gb(u8"主程序传入的参数不完整。"));
     EXPECT_EQ(vcl::Copy(form->MessageIds, 1, 10), "E;000038; ");
+    EXPECT_NE(form->MessageIds.find("E;000038; ", 10), AnsiString::npos)
+        << "the connection step's re-report is recorded";
     EXPECT_NE(form->MessageIds.find("E;000006; "), AnsiString::npos);
+    // The user sees each message of the start-up once.
+    ASSERT_EQ(user.Shown().size(), shownBefore + 2);
+    EXPECT_EQ(user.Shown()[shownBefore + 1].Message,
+              Gb(u8"无法连接应用服务器, 请检查客户端设定。"));
   }
 }
 
