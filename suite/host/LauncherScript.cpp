@@ -16,7 +16,9 @@
 //                           No ...); put it before the action that opens the dialog
 //   execute MODE [SCHEME VALUE ...]
 //                           host command through the controller's Execute: mode, then
-//                           optionally the scheme flag (0/1, no/yes, false/true) and values
+//                           optionally the scheme flag (0/1, no/yes, false/true) and values;
+//                           brackets outside quotes make arrays, nested as deep as needed:
+//                           [[Caption ed01] [Caption sp02]] ["a b" 2] and [] (empty)
 //   message TYPE MODE [SCHEME VALUE ...]
 //                           the same command through HandleMessage with message type TYPE
 //   screenshot FILE         render the screen to the PNG file FILE
@@ -56,14 +58,27 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// Splits a line into words; false (with `error`) on an unterminated quote.
-bool SplitWords(std::string_view text, std::vector<std::string>& words, std::string& error) {
+// Splits a line into words; false (with `error`) on an unterminated quote. `quoted` (when
+// given) tells for each word whether it was written in quotes.
+bool SplitWords(std::string_view text, std::vector<std::string>& words, std::string& error,
+                std::vector<bool>* quoted = nullptr) {
   size_t i = 0;
   while (i < text.size()) {
     while (i < text.size() && IsBlank(text[i])) ++i;
     if (i == text.size()) break;
+    // Brackets written against a quoted word ("[\"a b\"]") are words of their own.
+    size_t open = i;
+    while (quoted && open < text.size() && text[open] == '[') ++open;
+    if (open > i && open < text.size() && text[open] == '"') {
+      for (; i < open; ++i) {
+        words.emplace_back("[");
+        quoted->push_back(false);
+      }
+    }
     std::string word;
-    if (text[i] == '"') {
+    const bool isQuoted = text[i] == '"';
+    size_t closing = 0;
+    if (isQuoted) {
       ++i;
       bool closed = false;
       while (i < text.size()) {
@@ -79,6 +94,10 @@ bool SplitWords(std::string_view text, std::vector<std::string>& words, std::str
         error = "unterminated quote";
         return false;
       }
+      while (quoted && i < text.size() && text[i] == ']') {
+        ++closing;
+        ++i;
+      }
       if (i < text.size() && !IsBlank(text[i])) {
         error = "a quoted word must be followed by a blank";
         return false;
@@ -86,7 +105,12 @@ bool SplitWords(std::string_view text, std::vector<std::string>& words, std::str
     } else {
       while (i < text.size() && !IsBlank(text[i])) word += text[i++];
     }
+    if (quoted) quoted->push_back(isQuoted);
     words.push_back(std::move(word));
+    for (; closing > 0; --closing) {
+      words.emplace_back("]");
+      quoted->push_back(false);
+    }
   }
   return true;
 }
@@ -154,9 +178,48 @@ TScriptLine Error(int line, std::string text) {
   return out;
 }
 
+// Parses the values of a host command: unquoted words may open arrays with leading "[" and
+// close them with trailing "]"; quoted words are texts as they stand.
+bool ParseValues(const std::vector<std::string>& words, const std::vector<bool>& quoted,
+                 size_t first, std::vector<TScriptValue>& values, std::string& error) {
+  std::vector<std::vector<TScriptValue>> open{{}};
+  for (size_t w = first; w < words.size(); ++w) {
+    std::string_view word = words[w];
+    if (quoted[w]) {
+      open.back().emplace_back(std::string(word));
+      continue;
+    }
+    while (!word.empty() && word.front() == '[') {
+      open.emplace_back();
+      word.remove_prefix(1);
+    }
+    size_t closing = 0;
+    while (!word.empty() && word.back() == ']') {
+      ++closing;
+      word.remove_suffix(1);
+    }
+    if (!word.empty()) open.back().emplace_back(std::string(word));
+    for (; closing > 0; --closing) {
+      if (open.size() == 1) {
+        error = "a \"]\" closes no array";
+        return false;
+      }
+      TScriptValue array = TScriptValue::Array(std::move(open.back()));
+      open.pop_back();
+      open.back().push_back(std::move(array));
+    }
+  }
+  if (open.size() != 1) {
+    error = "an array opened with \"[\" is not closed";
+    return false;
+  }
+  values = std::move(open.front());
+  return true;
+}
+
 // Parses "MODE [SCHEME VALUE ...]" from words[first...] into the action.
-bool ParseCommand(const std::vector<std::string>& words, size_t first, TScriptAction& action,
-                  int& mode, std::string& error) {
+bool ParseCommand(const std::vector<std::string>& words, const std::vector<bool>& quoted,
+                  size_t first, TScriptAction& action, int& mode, std::string& error) {
   if (words.size() <= first) {
     error = "the mode is missing";
     return false;
@@ -171,7 +234,7 @@ bool ParseCommand(const std::vector<std::string>& words, size_t first, TScriptAc
       error = "the scheme flag \"" + words[first + 1] + "\" is not 0/1, no/yes or false/true";
       return false;
     }
-    action.values.assign(words.begin() + static_cast<std::ptrdiff_t>(first + 2), words.end());
+    return ParseValues(words, quoted, first + 2, action.values, error);
   }
   return true;
 }
@@ -209,11 +272,12 @@ bool ParseKeyName(std::string_view name, TKeyStroke& stroke) {
 
 TScriptLine ParseScriptLine(std::string_view text, int lineNumber) {
   std::vector<std::string> words;
+  std::vector<bool> quoted;
   std::string error;
   size_t first = 0;
   while (first < text.size() && IsBlank(text[first])) ++first;
   if (first == text.size() || text[first] == '#') return {};
-  if (!SplitWords(text, words, error)) return Error(lineNumber, error);
+  if (!SplitWords(text, words, error, &quoted)) return Error(lineNumber, error);
 
   TScriptLine out;
   out.kind = TScriptLine::TKind::Action;
@@ -259,13 +323,13 @@ TScriptLine ParseScriptLine(std::string_view text, int lineNumber) {
     }
   } else if (verb == "execute") {
     a.verb = TScriptVerb::Execute;
-    if (!ParseCommand(words, 1, a, a.number, error)) return Error(lineNumber, error);
+    if (!ParseCommand(words, quoted, 1, a, a.number, error)) return Error(lineNumber, error);
   } else if (verb == "message") {
     a.verb = TScriptVerb::Message;
     if (args == 0) return Error(lineNumber, "message needs a message type and a mode");
     if (!ParseInt(words[1], a.number))
       return Error(lineNumber, "the message type \"" + words[1] + "\" is not a number");
-    if (!ParseCommand(words, 2, a, a.mode, error)) return Error(lineNumber, error);
+    if (!ParseCommand(words, quoted, 2, a, a.mode, error)) return Error(lineNumber, error);
   } else if (verb == "wait") {
     a.verb = TScriptVerb::Wait;
     if (args != 1 || !ParseInt(words[1], a.number) || a.number < 0)
@@ -293,13 +357,22 @@ bool ReadScriptFile(const std::string& path, std::vector<std::string>& lines, st
   return true;
 }
 
-vcl::Variant HostCommand(int mode, bool hasScheme, bool scheme,
-                         const std::vector<std::string>& values) {
-  if (!hasScheme) return vcl::VarArrayOf({vcl::Variant(mode)});
+namespace {
+
+vcl::Variant ValuesVariant(const std::vector<TScriptValue>& values) {
   std::vector<vcl::Variant> items;
-  for (const std::string& v : values) items.emplace_back(vcl::Utf8ToAnsi(v));
+  for (const TScriptValue& v : values)
+    items.push_back(v.array ? ValuesVariant(v.items) : vcl::Variant(vcl::Utf8ToAnsi(v.text)));
+  return vcl::VarArrayOf(items);
+}
+
+}  // namespace
+
+vcl::Variant HostCommand(int mode, bool hasScheme, bool scheme,
+                         const std::vector<TScriptValue>& values) {
+  if (!hasScheme) return vcl::VarArrayOf({vcl::Variant(mode)});
   return vcl::VarArrayOf(
-      {vcl::Variant(mode), vcl::VarArrayOf({vcl::Variant(scheme), vcl::VarArrayOf(items)})});
+      {vcl::Variant(mode), vcl::VarArrayOf({vcl::Variant(scheme), ValuesVariant(values)})});
 }
 
 namespace {

@@ -37,6 +37,23 @@ struct TKeyStroke {
   bool operator==(const TKeyStroke&) const = default;
 };
 
+// A value of a host command: a text, or an array of values written in brackets.
+struct TScriptValue {
+  TScriptValue() = default;
+  TScriptValue(std::string value) : text(std::move(value)) {}
+  TScriptValue(const char* value) : text(value) {}
+  static TScriptValue Array(std::vector<TScriptValue> values) {
+    TScriptValue v;
+    v.array = true;
+    v.items = std::move(values);
+    return v;
+  }
+  bool array = false;
+  std::string text;  // UTF-8
+  std::vector<TScriptValue> items;
+  bool operator==(const TScriptValue&) const = default;
+};
+
 struct TScriptAction {
   int line = 0;
   TScriptVerb verb = TScriptVerb::Close;
@@ -46,7 +63,7 @@ struct TScriptAction {
   int mode = 0;    // Message: the command's mode
   bool hasScheme = false;
   bool scheme = false;  // the scheme flag of the command
-  std::vector<std::string> values;
+  std::vector<TScriptValue> values;
 };
 
 // One parsed line: an action, nothing (blank or comment), or an error text.
@@ -79,9 +96,9 @@ class TScriptTarget {
 };
 
 // The host command of an Execute or HandleMessage action: [mode] or
-// [mode, [scheme flag, [values...]]].
+// [mode, [scheme flag, [values...]]]; texts in the ANSI code page, arrays as variant arrays.
 vcl::Variant HostCommand(int mode, bool hasScheme, bool scheme,
-                         const std::vector<std::string>& values);
+                         const std::vector<TScriptValue>& values);
 
 // Runs one action and then handles pending messages. Problems (no such control, a control
 // that cannot take the focus or the keys, an exception from the plug-in) are written to `out`

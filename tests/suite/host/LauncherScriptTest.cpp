@@ -76,7 +76,7 @@ TEST(LauncherScript, HostCommandsCarryModeSchemeAndValues) {
     TScriptVerb verb;
     int number, mode;
     bool hasScheme, scheme;
-    std::vector<std::string> values;
+    std::vector<TScriptValue> values;
   };
   const std::vector<Case> cases = {
       {"execute 0", TScriptVerb::Execute, 0, 0, false, false, {}},
@@ -112,6 +112,40 @@ TEST(LauncherScript, HostCommandsCarryModeSchemeAndValues) {
   ASSERT_EQ(vcl::VarArrayHighBound(full[1][1], 1), 1);
   EXPECT_EQ(full[1][1][0].AsString(), "J1");
   EXPECT_EQ(full[1][1][1].AsString(), "K2");
+}
+
+TEST(LauncherScript, BracketsMakeNestedArraysOfValues) {
+  using V = TScriptValue;
+  struct Case {
+    std::string text;
+    std::vector<V> values;
+  };
+  const std::vector<Case> cases = {
+      {"execute 1 1 [[Date edPrintDate] [Emp sp03]] [20240101 [A B]]",
+       {V::Array({V::Array({"Date", "edPrintDate"}), V::Array({"Emp", "sp03"})}),
+        V::Array({"20240101", V::Array({"A", "B"})})}},
+      {"execute 0 1 [ a ] []", {V::Array({"a"}), V::Array({})}},
+      {"execute 0 1 [\"x y\" \"[z]\"]", {V::Array({"x y", "[z]"})}},
+      {"message 5 0 true [[1]]", {V::Array({V::Array({"1"})})}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TScriptLine line = ParseScriptLine(c.text, 1);
+    ASSERT_EQ(line.kind, K::Action) << line.error;
+    EXPECT_EQ(line.action.values, c.values);
+  }
+  for (const char* bad : {"execute 0 1 [a", "execute 0 1 a]", "execute 0 1 [[a] b"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(ParseScriptLine(bad, 3).kind, K::Error);
+  }
+
+  // [[Date edPrintDate]] as a host command: nested variant arrays, texts in the ANSI code page.
+  const vcl::Variant command = HostCommand(
+      1, true, true, ParseScriptLine("execute 1 1 [[Date edPrintDate]] [x]", 1).action.values);
+  const vcl::Variant& scheme = command[1][1];
+  ASSERT_TRUE(scheme[0].IsArray());
+  EXPECT_EQ(scheme[0][0][1].AsString(), "edPrintDate");
+  EXPECT_EQ(scheme[1][0].AsString(), "x");
 }
 
 TEST(LauncherScript, KeyNames) {
