@@ -83,4 +83,4 @@ vcl::AnsiString NotAssignedMessage(const char* variable);
 
 // Returns a new controller of DLLControllerClass (the host frees it); raises the internal
 // error naming "DLLControllerClass" when it is unset.
-extern "C" kv::TDLLBaseController* GetController();
+extern "C" __attribute__((visibility("default"))) kv::TDLLBaseController* GetController();

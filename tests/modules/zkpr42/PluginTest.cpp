@@ -7,13 +7,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <string>
 
+#include "framework/BaseGene.h"
 #include "platform/rtl/Library.h"
 #include "platform/rtl/MessageQueue.h"
 #include "platform/ui/ScriptedUser.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Input.h"
 #include "plugin/DLLBaseCtrller.h"
+#include "plugin/DLLRPCtrller.h"
 #include "suite/host/HostObject.h"
 #include "tests/support/TestSupport.h"
 
@@ -159,6 +163,66 @@ TEST_F(Plugin, ClosingTheFormReportsHideAndDestroyWithTheResult) {
   EXPECT_EQ(controller->GetInfo(info), -1);
 }
 
+// The host reads the caption when the form reports its show, and the result when it reports
+// its destruction: the form's own work is done before each report.
+struct FormStateAtEvents {
+  vcl::AnsiString caption, expectedCaption;
+  bool converted = false;
+  bool hostReleased = false;
+};
+
+void RecordFormState(void* context, std::int32_t code, kv::TDLLBaseController* sender) {
+  auto* state = static_cast<FormStateAtEvents*>(context);
+  kv::TfrmBaseGene* form = static_cast<kv::TDLLRPCtrller*>(sender)->Form;
+  if (!form) return;
+  if (code == 272) {
+    state->caption = form->Caption();
+    state->expectedCaption = form->ProgramName + "[" + form->CompanyName + "]";
+    state->converted = form->Converted;
+  }
+  if (code == 304) state->hostReleased = form->HostObject.IsEmpty();
+}
+
+TEST_F(Plugin, TheFormsShowAndDestroyWorkIsDoneBeforeTheHostHearsOfThem) {
+  ASSERT_NE(controller, nullptr);
+  FormStateAtEvents state;
+  controller->OnEvent = {&RecordFormState, &state};
+  ASSERT_EQ(controller->Initialize(Params(4)), 0);
+  controller->SetVisible(vcl::kWordTrue);
+  EXPECT_EQ(state.caption, state.expectedCaption);
+  EXPECT_GT(state.caption.size(), 2u);
+  EXPECT_TRUE(state.converted);
+  controller->FreeForm();
+  EXPECT_TRUE(state.hostReleased);
+}
+
+// The plug-in and the libraries it loads by name show their entry points and nothing else.
+TEST(PluginExports, OnlyTheEntryPointsAreExported) {
+  const std::filesystem::path folder = std::filesystem::path(ZKPR42C_PATH).parent_path();
+  struct Case {
+    std::filesystem::path file;
+    std::set<std::string> symbols;
+  };
+  const Case cases[] = {
+      {ZKPR42C_PATH, {"GetController"}},
+      {folder / "Kvlanguage.so", {"GBtoBIG5", "BIG5toGB", "GetBIG5Data", "GetGBData", "SaveOrder"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    FILE* pipe = ::popen(("nm -D --defined-only '" + c.file.string() + "'").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::set<std::string> exported;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe)) {
+      std::string text(line);
+      while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+      exported.insert(text.substr(text.rfind(' ') + 1));
+    }
+    ASSERT_EQ(::pclose(pipe), 0);
+    EXPECT_EQ(exported, c.symbols);
+  }
+}
+
 TEST_F(Plugin, FreeingTheControllerWithALiveFormDestroysItFirst) {
   ASSERT_NE(controller, nullptr);
   ASSERT_EQ(controller->Initialize(Params(4)), 0);
@@ -208,22 +272,30 @@ TEST_F(Plugin, ParameterArraysOfTheWrongShapeFailWithoutHarm) {
   }
 }
 
-// The launcher runs the real plug-in on a fresh demo installation with a script.
-TEST(LauncherWithPlugin, ScriptedRunPrintsEventsHelpAndResult) {
-  testsupport::TempDir dir;
-  const std::string script =
-      dir.Write("run.txt", "key F1\nscreenshot " + dir.File("shot.png") + "\nkey Esc\n");
+// Runs the launcher with the real plug-in on a fresh demo installation in `dir` and the
+// script `text`; gives its output and sets its exit code (-1 when it did not exit).
+std::string RunLauncher(const testsupport::TempDir& dir, const std::string& text, int& exitCode) {
+  const std::string script = dir.Write("run.txt", text);
   const std::string exe = std::filesystem::path(STEWARD_HOST_EXE).string();
   const std::string command = "STEWARD_HOME='" + dir.File("home") + "' timeout 60 '" + exe +
                               "' ZKPR42 --script '" + script + "' 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
   std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return output;
   char buffer[4096];
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
   const int status = ::pclose(pipe);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+  exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return output;
+}
+
+// The launcher runs the real plug-in on a fresh demo installation with a script.
+TEST(LauncherWithPlugin, ScriptedRunPrintsEventsHelpAndResult) {
+  testsupport::TempDir dir;
+  int exitCode = -1;
+  const std::string output =
+      RunLauncher(dir, "key F1\nscreenshot " + dir.File("shot.png") + "\nkey Esc\n", exitCode);
+  EXPECT_EQ(exitCode, 0) << output;
   size_t at = 0;
   for (const char* line : {"event 256", "initialize: 0", "event 272", "help ZKP 12420000",
                            "event 288", "event 304", "result: code=0 data="}) {
@@ -232,6 +304,28 @@ TEST(LauncherWithPlugin, ScriptedRunPrintsEventsHelpAndResult) {
     at = found;
   }
   EXPECT_TRUE(std::filesystem::exists(dir.File("shot.png")));
+}
+
+// A scheme command with nested arrays from the launcher's script: [mode, [true, [items,
+// values]]], each item [caption, control name]. The form checks the control named last.
+TEST(LauncherWithPlugin, ScriptSchemeCommandsCarryNestedArrays) {
+  struct Case {
+    const char* command;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"execute 0 1 [[Date edPrintDate]] [20240131]", false},
+      {"execute 0 1 [[Date edPrintDate] [\"No such\" edNothing]] [20240131 x]", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    testsupport::TempDir dir;
+    int exitCode = -1;
+    const std::string output = RunLauncher(dir, std::string(c.command) + "\nkey Esc\n", exitCode);
+    EXPECT_EQ(exitCode, 0) << output;
+    EXPECT_NE(output.find("execute: 0"), std::string::npos) << output;
+    EXPECT_EQ(output.find("dialog ") != std::string::npos, c.warned) << output;
+  }
 }
 
 }  // namespace
