@@ -29,17 +29,6 @@ bool SameAscii(std::string_view a, std::string_view b) {
   return true;
 }
 
-// "X.dll" (any case) becomes "X.so"; a name without an ending gets ".so".
-std::string LibraryFileName(std::string_view name) {
-  std::string out(name);
-  if (out.size() >= 4 && SameAscii(std::string_view(out).substr(out.size() - 4), ".dll")) {
-    out.replace(out.size() - 4, 4, ".so");
-  } else if (ExtractFileExt(out).empty()) {
-    out += ".so";
-  }
-  return out;
-}
-
 std::string ParentFolder(const std::string& sysPath) {
   size_t slash = sysPath.rfind('/');
   if (slash == std::string::npos) return "";
@@ -89,6 +78,16 @@ HMODULE NotFound(std::string text) {
 }
 
 }  // namespace
+
+std::string LibraryFileName(std::string_view name) {
+  std::string out(name);
+  if (out.size() >= 4 && SameAscii(std::string_view(out).substr(out.size() - 4), ".dll")) {
+    out.replace(out.size() - 4, 4, ".so");
+  } else if (ExtractFileExt(out).empty()) {
+    out += ".so";
+  }
+  return out;
+}
 
 __attribute__((noinline)) HMODULE LoadLibrary(std::string_view name) {
   return LoadLibraryFrom(name, __builtin_return_address(0));

@@ -1,12 +1,16 @@
 // Dynamic libraries.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/rtl/Types.h"
 
 namespace vcl {
 
+// The file name a library name stands for: "X.dll" (any case) becomes "X.so", a name without
+// an ending gets ".so", others stay as they are.
+std::string LibraryFileName(std::string_view name);
 // Loads a shared library. A ".dll" ending (any case) is replaced by ".so", and a name with
 // no ending gets ".so". A name with a folder is loaded from there; a bare name is looked
 // for, with the exact name first and then ignoring case, in the folder of the module that
