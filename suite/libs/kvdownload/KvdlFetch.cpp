@@ -42,7 +42,8 @@ long ParseTimeout(const std::string& text) {
 Result CopyFromFolder(const std::string& source, const std::string& target) {
   Result r;
   const std::string path = ResolveIgnoringCase(source);
-  const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking on a pipe or device; only a regular file is read below.
+  const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) {
     r.reason = "cannot open " + source + ": " + ErrnoText(errno);
     return r;
