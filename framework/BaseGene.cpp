@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "controls/KvRadioGroup.h"
+#include "framework/BaseGeneU.h"
 #include "lang/CodeConverter.h"
 #include "lib/LibStrs.h"
 #include "lib/StewardINI.h"
@@ -12,10 +13,14 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Library.h"
 #include "platform/rtl/Strings.h"
+#include "platform/rtl/System.h"
 #include "platform/vcl/Grids.h"
 #include "platform/vcl/ShellApi.h"
 #include "plugin/HostIntf.h"
+#include "plugin/SvrCtrller.h"
+#include "update/KVDownLoadNewFileU.h"
 
 namespace kv {
 
@@ -1164,8 +1169,56 @@ void TfrmBaseGene::SetRequiredControls(const AnsiString& list) {
   RequiredControls = list;
 }
 
-bool TfrmBaseGene::RunLocally(const TLocalJob&) {
-  return false;
+bool TfrmBaseGene::RunLocally(const TLocalJob& job) {
+  vcl::Application()->ProcessMessages();
+  vcl::TStringList folders;
+  TStewardIniS().GetWorkDLLPaths(folders);
+  // A module file is used when it is the one the application server publishes (brought up
+  // to date first when it is not).
+  const AnsiString path = LocateServerModule(job.ProgramID, folders, [this](const AnsiString& p) {
+    AnsiString description, error;
+    try {
+      description = THostObject(HostObject).GetFileList(vcl::ExtractFileName(p));
+    } catch (const vcl::Exception&) {
+      description.clear();
+    }
+    return UpdateModuleFile(description, p, error, true);
+  });
+  if (path.empty()) return false;
+  vcl::HMODULE module = vcl::LoadLibrary(path);
+  if (!module) return false;
+  bool result = false;
+  if (auto get = reinterpret_cast<TGetSvrController>(
+          vcl::GetProcAddress(module, kGetSvrControllerExport))) {
+    std::unique_ptr<TSvrController> controller;
+    try {
+      controller.reset(get());
+      if (controller) {
+        controller->Run(ServerModuleArguments(job, ProductID, DirectRunFlag, GetUICodePage()));
+        result = true;
+      }
+    } catch (const vcl::Exception& e) {
+      ShowError(e.Message());
+    } catch (const std::exception& e) {
+      ShowError(e.what());
+    }
+    if (controller) {
+      vcl::WideString error;
+      try {
+        controller->GetErrorText(error);
+      } catch (const std::exception&) {
+        error.clear();
+      }
+      // An empty text clears the messages recorded so far: the run went well. After an
+      // exception it would also wipe the exception's text, the only reason there is.
+      if (result || !error.empty()) ShowError(vcl::WideToAnsi(error));
+      controller.reset();
+    }
+  }
+  // One system keeps server modules loaded once they were used.
+  if (vcl::GetOSVersionText() != "4.90.73010104") vcl::FreeLibrary(module);
+  vcl::Application()->ProcessMessages();
+  return result;
 }
 
 void TfrmBaseGene::ReservedHook1() {}
