@@ -266,19 +266,21 @@ void TDatePicker::grdDaysMouseDown(vcl::TObject*, vcl::TMouseButton button, vcl:
   if (button != vcl::TMouseButton::mbLeft) return;
   int col = -1, row = -1;
   grdDays->MouseToCell(x, y, col, row);
-  if (col >= 0 && row >= 1) SetChosen(CellDate(col, row));
+  pressOnDay_ = col >= 0 && row >= 1;
+  if (pressOnDay_) SetChosen(CellDate(col, row));
 }
 
 void TDatePicker::grdDaysDblClick(vcl::TObject*) {
   // The press before the double click chose the day; a double click on the weekday row is no
   // choice.
-  const int col = grdDays->Col(), row = grdDays->Row();
-  if (row >= 1 && CellDate(col, row) == chosen_) btnOk->Click();
+  if (pressOnDay_) btnOk->Click();
 }
 
 void TDatePicker::KeyDown(std::uint16_t& key, vcl::TShiftState shift) {
   vcl::TForm::KeyDown(key, shift);
-  if (key == 0 || ActiveControl() != grdDays || (shift & vcl::ssAlt)) return;
+  // The calendar has the keys, also while the date edit has the focus.
+  vcl::TWinControl* active = ActiveControl();
+  if (key == 0 || (active != grdDays && active != edDate) || (shift & vcl::ssAlt)) return;
   const bool ctrl = (shift & vcl::ssCtrl) != 0;
   int y = 0, m = 0, d = 0;
   vcl::DecodeDate(chosen_, y, m, d);

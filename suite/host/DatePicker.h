@@ -70,7 +70,8 @@ class TDatePicker : public vcl::TForm {
   TDateTime chosen_ = 0;
   TDateTime firstCell_ = 0;  // the day in row 1, column 0
   bool rocYears_ = false;
-  bool syncing_ = false;  // the program moves the grid's current cell
+  bool syncing_ = false;     // the program moves the grid's current cell
+  bool pressOnDay_ = false;  // the last button press on the grid hit a day
 };
 
 // Shows the picker modally over the active form, starting at `yyyymmdd` when that is a real

@@ -122,6 +122,7 @@ TLookupWindow::TLookupWindow(vcl::TComponent* owner) : vcl::TForm(owner) {
 
   edFilter->OnChange = vcl::MethodOf<&TLookupWindow::edFilterChange>(this);
   lvRows->OnSelectItem = vcl::MethodOf<&TLookupWindow::lvRowsSelectItem>(this);
+  lvRows->OnMouseDown = vcl::MethodOf<&TLookupWindow::lvRowsMouseDown>(this);
   lvRows->OnDblClick = vcl::MethodOf<&TLookupWindow::lvRowsDblClick>(this);
   btnOk->OnClick = vcl::MethodOf<&TLookupWindow::btnOkClick>(this);
 
@@ -235,8 +236,14 @@ void TLookupWindow::lvRowsSelectItem(vcl::TObject*, vcl::TListItem*, bool) {
   UpdateCount();
 }
 
+void TLookupWindow::lvRowsMouseDown(vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int x,
+                                    int y) {
+  pressOnRow_ = lvRows->GetItemAt(x, y) != nullptr;
+}
+
 void TLookupWindow::lvRowsDblClick(vcl::TObject*) {
-  btnOk->Click();
+  // A double click on a row takes it; one on the header or below the rows is no choice.
+  if (pressOnRow_) btnOk->Click();
 }
 
 void TLookupWindow::btnOkClick(vcl::TObject*) {

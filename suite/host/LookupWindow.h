@@ -74,6 +74,8 @@ class TLookupWindow : public vcl::TForm {
   void UpdateCount();
   void edFilterChange(vcl::TObject* sender);
   void lvRowsSelectItem(vcl::TObject* sender, vcl::TListItem* item, bool selected);
+  void lvRowsMouseDown(vcl::TObject* sender, vcl::TMouseButton button, vcl::TShiftState shift,
+                       int x, int y);
   void lvRowsDblClick(vcl::TObject* sender);
   void btnOkClick(vcl::TObject* sender);
   // Sizes the client area and places the controls in it.
@@ -85,6 +87,7 @@ class TLookupWindow : public vcl::TForm {
   bool multi_ = false;
   std::vector<int> shown_;
   std::vector<int> chosen_;
+  bool pressOnRow_ = false;  // the last button press on the list hit a row
 };
 
 // Shows the window modally over the active form and returns its answer: an array of the

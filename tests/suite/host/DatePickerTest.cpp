@@ -153,6 +153,19 @@ TEST_F(PickerFixture, ClicksAndDoubleClicksChooseDays) {
   });
   EXPECT_EQ(ShowDatePicker("20240515", false), "20240506");
   EXPECT_EQ(user.UnansweredCount(), 0);
+
+  // A double click on the weekday captions is no choice: the picker stays open.
+  user.Answer([](vcl::TCustomForm& form) {
+    auto& picker = dynamic_cast<TDatePicker&>(form);
+    const vcl::TRect r = picker.grdDays->CellRect(3, 0);
+    const vcl::LPARAM pos = vcl::MakeMousePos(r.Left + 3, r.Top + 3);
+    picker.grdDays->Perform(vcl::WM_LBUTTONDOWN, 1, pos);
+    picker.grdDays->Perform(vcl::WM_LBUTTONUP, 0, pos);
+    picker.grdDays->Perform(vcl::WM_LBUTTONDBLCLK, 1, pos);
+    picker.grdDays->Perform(vcl::WM_LBUTTONUP, 0, pos);
+  });
+  EXPECT_EQ(ShowDatePicker("20240515", false), "");
+  EXPECT_EQ(user.UnansweredCount(), 1);
 }
 
 TEST_F(PickerFixture, RepublicYearsInTheHeaderGregorianInTheAnswer) {

@@ -170,6 +170,17 @@ TEST_F(LookupFixture, SinglePickByEnterDoubleClickAndOk) {
   });
   EXPECT_EQ(AnswerCodes(ShowLookupWindow(Companies(), "", false)),
             (std::vector<AnsiString>{"B20"}));
+  // A double click below the rows is no choice.
+  user.Answer([](vcl::TCustomForm& form) {
+    auto& window = dynamic_cast<TLookupWindow&>(form);
+    window.lvRows->Items()->Item(0)->SetSelected(true);
+    DoubleClickAt(window.lvRows, 20, window.lvRows->Height() - 10);
+    EXPECT_EQ(form.ModalResult(), vcl::mrNone);
+    EXPECT_EQ(window.lvRows->SelCount(), 0) << "the press on empty space cleared the choice";
+    vcl::SendKey(vcl::VK_HOME, 0, &form);
+    vcl::SendKey(vcl::VK_RETURN, 0, &form);
+  });
+  EXPECT_EQ(AnswerCodes(ShowLookupWindow(Companies(), "", false)), (std::vector<AnsiString>{"01"}));
 
   user.Answer(LookupAction("c", {"C30"}));
   EXPECT_EQ(AnswerCodes(ShowLookupWindow(Companies(), "", false)),
@@ -179,7 +190,7 @@ TEST_F(LookupFixture, SinglePickByEnterDoubleClickAndOk) {
             (std::vector<AnsiString>{"02"}))
       << "a single-choice window keeps the last row clicked";
   EXPECT_EQ(user.UnansweredCount(), 0);
-  ASSERT_EQ(user.Shown().size(), 4u);
+  ASSERT_EQ(user.Shown().size(), 5u);
   EXPECT_EQ(user.Shown()[0].ClassName, "TLookupWindow");
   EXPECT_EQ(user.Shown()[0].Caption, Gb(u8"选择公司"));
 }
