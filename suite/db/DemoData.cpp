@@ -250,16 +250,12 @@ void FillParametersAndSystemItems(const TSuiteDb& db) {
 
   TStatement item = db.Prepare("INSERT INTO SYSITEMS VALUES (?, ?, ?, ?)");
   for (const TCompany& c : kCompanies) {
-    // Company name, date type and separator, the date-type list of the report form, web
-    // report design, and the names of the item categories.
+    // Company name, date type and separator, the date-type list of the report form and web
+    // report design. The item categories ("SYS007".."SYS010") are left to their defaults.
     const std::pair<const char*, std::string> items[] = {
         {"KVL002", Design(c.name)},
         {"Sys001", std::string_view(c.id) == "03" ? "4" : "1"},
         {"Sys002", std::string_view(c.id) == "02" ? "-" : "/"},
-        {"SYS007", Design(u8"商品大类")},
-        {"SYS008", Design(u8"商品中类")},
-        {"SYS009", Design(u8"商品小类")},
-        {"SYS010", ""},
         {"SYS026", std::string_view(c.id) == "02" ? "2" : "1"},
         {"SYS181", "Y"},
     };
