@@ -223,8 +223,8 @@ class TValidatorAuto : public vcl::TAutoObject {
           const AnsiString company = values.size() > n ? values[n] : AnsiString();
           found = FindCodeRecord(s->db, *def, values, s->Scope(company, baseLimited_));
         }
-      } catch (const ESuiteDbError&) {
-        found.reset();
+      } catch (const std::exception&) {
+        found.reset();  // a broken definition or values that are no texts: not found
       }
       SetArg(a, 4, found ? RowVariant(*found) : Variant());
       return Variant(found.has_value());
@@ -261,8 +261,8 @@ class TLookupAuto : public vcl::TAutoObject {
         rows = FindLookupRows(s->db, *def, Texts(Element(request, 2)),
                               vcl::VarToStr(Element(request, 4)),
                               s->Scope(vcl::VarToStr(Element(request, 5)), Element(request, 14)));
-      } catch (const ESuiteDbError&) {
-        return Variant();
+      } catch (const std::exception&) {
+        return Variant();  // a broken definition or a request that holds no texts
       }
       if (rows.empty()) return Variant();
       if (!multi) rows.resize(1);

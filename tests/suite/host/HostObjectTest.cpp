@@ -158,6 +158,8 @@ TEST_F(HostFixture, ValidatorReadsCodeTablesByDefinition) {
   }
   table = "TAXMA";
   key = "01";
+  values = VarArrayOf({VarArrayOf({"01"})});
+  EXPECT_FALSE(validator.CheckValue(table, key, db, values, row)) << "values that are no texts";
   values = "01";
   EXPECT_TRUE(validator.CheckValue(table, key, db, values, row)) << "the company table is intact";
 }
