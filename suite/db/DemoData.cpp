@@ -40,7 +40,7 @@ std::string Numbered(const char* prefix, int number, int digits) {
 }
 
 std::string Clock(int minutes) {
-  char buffer[8];
+  char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%02d:%02d", minutes / 60, minutes % 60);
   return buffer;
 }
