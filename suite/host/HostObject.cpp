@@ -1,8 +1,12 @@
 #include "suite/host/HostObject.h"
 
+#include <algorithm>
+
 #include "platform/rtl/CodePages.h"
-#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
+#include "suite/db/CodeTables.h"
+#include "suite/db/ReadOnlyQuery.h"
+#include "suite/db/SuiteDb.h"
 
 namespace suite {
 
@@ -11,13 +15,42 @@ using vcl::VarArrayOf;
 
 class THostServices : public std::enable_shared_from_this<THostServices> {
  public:
-  explicit THostServices(THostCatalogue c) : catalogue(std::move(c)) {}
-  THostCatalogue catalogue;
+  THostServices(const std::string& path, AnsiString c)
+      : db(path, TOpenMode::Existing), company(std::move(c)) {}
+  TSuiteDb db;
+  AnsiString company;
+  std::optional<int> productId;
   THostLog log;
   std::deque<Variant> lookupAnswers;
   std::deque<AnsiString> dateAnswers;
   std::function<void(const AnsiString&, const AnsiString&)>* onHelp = nullptr;
   vcl::DispatchPtr host, counter, validator, lookup;
+
+  // A parameter of the suite (table KVLINTMA), or `fallback`.
+  int IntParameter(const char* name, int fallback) {
+    TStatement s = db.Prepare("SELECT MA003 FROM KVLINTMA WHERE MA001 = ?");
+    s.Bind(1, name);
+    return s.Step() ? vcl::StrToIntDef(vcl::Trim(s.Text(0)), fallback) : fallback;
+  }
+
+  AnsiString Message(const AnsiString& kindIn, const AnsiString& numberIn) {
+    const AnsiString kind = vcl::UpperCase(vcl::Trim(kindIn));
+    AnsiString number = vcl::Trim(numberIn);
+    if (!number.empty() && number[0] == '-') number.erase(0, 1);
+    if (!number.empty() && number.size() < 6 &&
+        std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      number.insert(0, 6 - number.size(), '0');
+    TStatement s = db.Prepare("SELECT TEXT FROM MESSAGES WHERE KIND = ? AND NUMBER = ?");
+    s.BindAll(kind, number);
+    if (s.Step()) return s.Text(0);
+    // Never an empty dialog: a message missing from the catalogue names its id.
+    return DesignText(u8"消息 ") + kind + ";" + number + DesignText(u8" 不在消息目录中。");
+  }
+
+  TCodeScope Scope(const AnsiString& companyId, const Variant& baseLimited) const {
+    return {companyId.empty() ? company : companyId,
+            ParseDataLimitation(vcl::VarToStr(baseLimited.Deref()))};
+  }
 };
 
 namespace {
@@ -38,33 +71,37 @@ Variant Element(const Variant& v, int index) {
   return low + index <= high ? d[low + index] : Variant();
 }
 
-Variant RowVariant(const TCodeRow& row) {
-  std::vector<Variant> columns;
-  for (const AnsiString& c : row.columns) columns.emplace_back(c);
-  return VarArrayOf(columns);
+// An argument as texts: each element of an array, a single text, or none when it is empty.
+std::vector<std::string> Texts(const Variant& v) {
+  const Variant& d = v.Deref();
+  std::vector<std::string> texts;
+  if (d.IsArray()) {
+    for (int i = vcl::VarArrayLowBound(d, 1); i <= vcl::VarArrayHighBound(d, 1); ++i)
+      texts.push_back(vcl::VarToStr(d[i]));
+  } else if (!d.IsEmpty() && !d.IsNull()) {
+    texts.push_back(vcl::VarToStr(d));
+  }
+  return texts;
 }
 
-const TCodeRow* FindRow(const THostCatalogue& c, const AnsiString& table, const AnsiString& code) {
-  auto t = c.tables.find(vcl::UpperCase(table));
-  if (t == c.tables.end()) return nullptr;
-  for (const TCodeRow& row : t->second)
-    if (vcl::SameText(row.code, code)) return &row;
-  return nullptr;
+Variant RowVariant(const std::vector<std::string>& row) {
+  std::vector<Variant> columns;
+  for (const std::string& c : row) columns.emplace_back(c);
+  return VarArrayOf(columns);
 }
 
 class THostAuto : public vcl::TAutoObject {
  public:
   explicit THostAuto(std::weak_ptr<THostServices> s) : s_(std::move(s)) {
     DefineProperty("VersionType",
-                   [this](auto&) { return Variant(Lock(s_)->catalogue.versionType); });
-    DefineProperty("ProductID", [this](auto&) { return Variant(Lock(s_)->catalogue.productId); });
+                   [this](auto&) { return Variant(Lock(s_)->IntParameter("VersionType", 1)); });
+    DefineProperty("ProductID", [this](auto&) {
+      auto s = Lock(s_);
+      return Variant(s->productId ? *s->productId : s->IntParameter("ProductID", 1));
+    });
     DefineMethod("GetMessage", [this](std::vector<Variant>& a) {
       CheckArgCount(a, 2);
-      AnsiString number = a[1].Deref().AsString();
-      if (!number.empty() && number[0] == '-') number.erase(0, 1);
-      const auto& messages = Lock(s_)->catalogue.messages;
-      auto it = messages.find(vcl::UpperCase(a[0].Deref().AsString()) + ";" + number);
-      return Variant(it == messages.end() ? AnsiString() : it->second);
+      return Variant(Lock(s_)->Message(vcl::VarToStr(a[0].Deref()), vcl::VarToStr(a[1].Deref())));
     });
     DefineMethod("CallHelp", [this](std::vector<Variant>& a) {
       CheckArgCount(a, 1);
@@ -78,11 +115,16 @@ class THostAuto : public vcl::TAutoObject {
     DefineProperty("Com_Counter", [this](auto&) { return Variant(Lock(s_)->counter); });
     DefineProperty("Com_Validator", [this](auto&) { return Variant(Lock(s_)->validator); });
     DefineProperty("Com_F2Window", [this](auto&) { return Variant(Lock(s_)->lookup); });
+    // The published module file in element form: its modification stamp and its path on
+    // the server; empty when the file is not published.
     DefineMethod("GetFileList", [this](std::vector<Variant>& a) {
       CheckArgCount(a, 1);
-      const auto& files = Lock(s_)->catalogue.files;
-      auto it = files.find(vcl::LowerCase(vcl::VarToStr(Element(a[0], 0))));
-      return Variant(it == files.end() ? AnsiString() : it->second);
+      TStatement s =
+          Lock(s_)->db.Prepare("SELECT NAME, MODIFY, PATH FROM MODULEFILES WHERE NAME = ?");
+      s.Bind(1, vcl::LowerCase(vcl::Trim(vcl::VarToStr(Element(a[0], 0)))));
+      if (!s.Step()) return Variant(AnsiString());
+      return Variant("<File><Name>" + s.Text(0) + "</Name><Modify>" + s.Text(1) +
+                     "</Modify><Path>" + s.Text(2) + "</Path></File>");
     });
   }
 
@@ -96,29 +138,64 @@ class TCounterAuto : public vcl::TAutoObject {
     // Row 0 the item names, row 1 their values, one column per item.
     DefineMethod("GetSysInfo", [this](std::vector<Variant>& a) {
       CheckArgCount(a, 1);
-      const auto& all = Lock(s_)->catalogue.systemItems;
-      auto it = all.find(vcl::VarToStr(a[0].Deref()));
-      if (it == all.end() || it->second.empty()) return Variant();
-      const int n = static_cast<int>(it->second.size());
+      TStatement s = Lock(s_)->db.Prepare(
+          "SELECT NAME, VALUE FROM SYSITEMS WHERE COMPANY = ? ORDER BY SEQ, NAME");
+      s.Bind(1, vcl::VarToStr(a[0].Deref()));
+      std::vector<std::pair<std::string, std::string>> items;
+      while (s.Step()) items.emplace_back(s.Text(0), s.Text(1));
+      if (items.empty()) return Variant();
+      const int n = static_cast<int>(items.size());
       Variant table = vcl::VarArrayCreate({0, 1, 0, n - 1}, vcl::varVariant);
       for (int i = 0; i < n; ++i) {
-        table.At({0, i}) = it->second[size_t(i)].first;
-        table.At({1, i}) = it->second[size_t(i)].second;
+        table.At({0, i}) = items[size_t(i)].first;
+        table.At({1, i}) = items[size_t(i)].second;
       }
       return table;
     });
-    // Generic server calls are answered from the code tables: "SIMPLESQL" with [table, code]
-    // gives column 0 of that row.
     DefineMethod("GetCounter", [this](std::vector<Variant>& a) {
       CheckArgCount(a, 3);
       if (!vcl::SameText(vcl::VarToStr(a[0].Deref()), "SIMPLESQL")) return Variant();
-      const TCodeRow* row = FindRow(Lock(s_)->catalogue, vcl::VarToStr(Element(a[1], 0)),
-                                    vcl::VarToStr(Element(a[1], 1)));
-      return row && !row->columns.empty() ? Variant(row->columns[0]) : Variant();
+      return SimpleSql(vcl::VarToStr(Element(a[1], 0)), Element(a[1], 1));
     });
   }
 
  private:
+  // One row: the named columns of the statement's first row, or all of them.
+  Variant SimpleSql(const AnsiString& sql, const Variant& columnList) {
+    auto s = Lock(s_);
+    std::optional<TQueryRow> row;
+    try {
+      row = QueryFirstRowReadOnly(s->db.Path(), sql);
+    } catch (const ESqlRefused& e) {
+      s->log.refusedStatements.push_back(e.Message());
+      return Variant();
+    } catch (const ESuiteDbError& e) {
+      s->log.refusedStatements.push_back(e.Message());
+      return Variant();
+    }
+    if (!row) return Variant();
+    std::vector<std::string> names = Texts(columnList);
+    if (names.size() == 1 && names[0].find(',') != std::string::npos) {
+      const std::string list = names[0];
+      names.clear();
+      for (size_t start = 0, end; start <= list.size(); start = end + 1) {
+        end = std::min(list.find(',', start), list.size());
+        names.push_back(list.substr(start, end - start));
+      }
+    }
+    std::erase_if(names, [](const std::string& n) { return vcl::Trim(n).empty(); });
+    std::vector<std::string> values;
+    if (names.empty()) values = row->values;
+    for (const std::string& name : names) {
+      const std::string wanted = vcl::Trim(name);
+      auto it = std::find_if(row->names.begin(), row->names.end(),
+                             [&](const std::string& n) { return vcl::SameText(n, wanted); });
+      if (it == row->names.end()) return Variant();  // no such column in the result
+      values.push_back(row->values[size_t(it - row->names.begin())]);
+    }
+    return VarArrayOf({RowVariant(values)});
+  }
+
   std::weak_ptr<THostServices> s_;
 };
 
@@ -131,14 +208,26 @@ class TValidatorAuto : public vcl::TAutoObject {
     DefineProperty(
         "BaseLimited", [this](auto&) { return baseLimited_; },
         [this](auto&, const Variant& v) { baseLimited_ = v; });
-    // (table, key, database, values, row): found when the table holds the code in values[0];
-    // the row receives the record's columns.
+    // (table, key, database, values, row): found when the code table of (table, key) holds
+    // the record; the row receives its columns, and is cleared otherwise.
     auto check = [this](std::vector<Variant>& a) {
       CheckArgCount(a, 5);
-      const TCodeRow* row = FindRow(Lock(s_)->catalogue, vcl::VarToStr(a[0].Deref()),
-                                    vcl::VarToStr(Element(a[3], 0)));
-      SetArg(a, 4, row ? RowVariant(*row) : Variant());
-      return Variant(row != nullptr);
+      auto s = Lock(s_);
+      std::optional<std::vector<std::string>> found;
+      try {
+        const auto def =
+            FindCodeDefinition(s->db, vcl::VarToStr(a[0].Deref()), vcl::VarToStr(a[1].Deref()));
+        if (def) {
+          const std::vector<std::string> values = Texts(a[3]);
+          const size_t n = def->matchColumns.size();
+          const AnsiString company = values.size() > n ? values[n] : AnsiString();
+          found = FindCodeRecord(s->db, *def, values, s->Scope(company, baseLimited_));
+        }
+      } catch (const std::exception&) {
+        found.reset();  // a broken definition or values that are no texts: not found
+      }
+      SetArg(a, 4, found ? RowVariant(*found) : Variant());
+      return Variant(found.has_value());
     };
     DefineMethod("QueryData", check);
     DefineMethod("CheckValue", check);
@@ -155,29 +244,31 @@ class TLookupAuto : public vcl::TAutoObject {
     DefineMethod("F2GetData", [this](std::vector<Variant>& a) {
       CheckArgCount(a, 1);
       auto s = Lock(s_);
-      const AnsiString table = vcl::VarToStr(Element(a[0], 0));
+      const Variant& request = a[0];
+      const AnsiString table = vcl::VarToStr(Element(request, 0));
       s->log.lookups.push_back(table);
       if (!s->lookupAnswers.empty()) {
         Variant answer = s->lookupAnswers.front();
         s->lookupAnswers.pop_front();
         return answer;
       }
-      const bool multi = Element(a[0], 3).Deref().IsEmpty() ? false : Element(a[0], 3).AsBoolean();
-      const AnsiString text = vcl::VarToStr(Element(a[0], 4));
-      std::vector<Variant> rows;
-      auto t = s->catalogue.tables.find(vcl::UpperCase(table));
-      if (t != s->catalogue.tables.end())
-        for (const TCodeRow& row : t->second) {
-          const bool match = text.empty() ||
-                             vcl::AnsiPos(vcl::UpperCase(text), vcl::UpperCase(row.code)) > 0 ||
-                             (!row.columns.empty() && vcl::AnsiPos(text, row.columns[0]) > 0);
-          if (!match) continue;
-          std::vector<Variant> columns{Variant(row.code)};
-          for (const AnsiString& c : row.columns) columns.emplace_back(c);
-          rows.push_back(VarArrayOf(columns));
-          if (!multi) break;
-        }
-      return rows.empty() ? Variant() : VarArrayOf(rows);
+      const Variant multiFlag = Element(request, 3);
+      const bool multi = !multiFlag.IsEmpty() && !multiFlag.IsNull() && multiFlag.AsBoolean();
+      std::vector<std::vector<std::string>> rows;
+      try {
+        const auto def = FindCodeDefinition(s->db, table, vcl::VarToStr(Element(request, 1)));
+        if (!def) return Variant();
+        rows = FindLookupRows(s->db, *def, Texts(Element(request, 2)),
+                              vcl::VarToStr(Element(request, 4)),
+                              s->Scope(vcl::VarToStr(Element(request, 5)), Element(request, 14)));
+      } catch (const std::exception&) {
+        return Variant();  // a broken definition or a request that holds no texts
+      }
+      if (rows.empty()) return Variant();
+      if (!multi) rows.resize(1);
+      std::vector<Variant> result;
+      for (const auto& row : rows) result.push_back(RowVariant(row));
+      return VarArrayOf(result);
     });
     DefineMethod("ShowInputDay", [this](std::vector<Variant>& a) {
       CheckArgCount(a, 1);
@@ -189,6 +280,7 @@ class TLookupAuto : public vcl::TAutoObject {
       }
       return Variant(vcl::VarToStr(Element(a[0], 1)));
     });
+    // There is no phrase list to pick from without a window: no phrase.
     DefineMethod("GetPhrase", [](std::vector<Variant>& a) {
       CheckArgCount(a, 3);
       return Variant(AnsiString());
@@ -201,27 +293,8 @@ class TLookupAuto : public vcl::TAutoObject {
 
 }  // namespace
 
-THostCatalogue DemoCatalogue() {
-  THostCatalogue c;
-  const std::pair<const char*, const char8_t*> messages[] = {
-      {"E;000006", u8"无法连接应用服务器, 请检查客户端设定。"},
-      {"E;000013", u8"工作提交失败: %s"},
-      {"E;000030", u8"%s"},
-      {"E;000036", u8"程序代号与窗体不符, 不能执行。"},
-      {"E;000037", u8"必须输入的条件尚未输入。"},
-      {"E;000038", u8"主程序传入的参数不完整。"},
-      {"I;000004", u8"工作已放入工作队列, 工作编号: %s"},
-  };
-  for (const auto& [id, text] : messages) c.messages[id] = DesignText(text);
-  c.systemItems["01"] = {{"KVL002", DesignText(u8"示范公司")}, {"Sys001", "1"}, {"Sys002", "/"}};
-  c.tables["ADMMB"] = {
-      {"ZKPR42", {DesignText(u8"员工出勤报表"), "", "", "", "Y", "", "", "Attendance Report"}}};
-  c.tables["TAXMA"] = {{"01", {DesignText(u8"示范公司")}}, {"02", {DesignText(u8"华南分公司")}}};
-  return c;
-}
-
-THost::THost(THostCatalogue catalogue)
-    : services_(std::make_shared<THostServices>(std::move(catalogue))) {
+THost::THost(const std::string& databasePath, AnsiString company)
+    : services_(std::make_shared<THostServices>(databasePath, std::move(company))) {
   std::weak_ptr<THostServices> weak = services_;
   services_->host = std::make_shared<THostAuto>(weak);
   services_->counter = std::make_shared<TCounterAuto>(weak);
@@ -238,12 +311,20 @@ Variant THost::Object() const {
   return Variant(services_->host);
 }
 
-THostCatalogue& THost::Catalogue() {
-  return services_->catalogue;
-}
-
 const THostLog& THost::Log() const {
   return services_->log;
+}
+
+void THost::SetCompany(const AnsiString& company) {
+  services_->company = company;
+}
+
+void THost::SetProductId(std::optional<int> productId) {
+  services_->productId = productId;
+}
+
+AnsiString THost::MessageText(const AnsiString& kind, const AnsiString& number) const {
+  return services_->Message(kind, number);
 }
 
 void THost::QueueLookupAnswer(const Variant& rows) {

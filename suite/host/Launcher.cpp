@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <system_error>
 
@@ -20,6 +21,7 @@
 #include "platform/vcl/Input.h"
 #include "platform/vcl/StdCtrls.h"
 #include "plugin/DLLBaseCtrller.h"
+#include "suite/db/SuiteDb.h"
 #include "suite/host/HostObject.h"
 #include "suite/host/LauncherScript.h"
 
@@ -293,9 +295,21 @@ bool PrepareInstallation(const std::string& dir, std::string& error) {
       "MainServerName=127.0.0.1\r\n"
       "[DBPasswordCtrl]\r\nComputerName=127.0.0.1\r\nServerPort=211\r\n"
       "[WorkDLLPath]\r\nModules=S_PKG\r\n";
-  return WriteIfMissing(root / "steward.reg", registry, error) &&
-         WriteIfMissing(client / "StewardC.ini", clientIni, error) &&
-         WriteIfMissing(server / "StewardS.ini", serverIni, error);
+  if (!WriteIfMissing(root / "steward.reg", registry, error) ||
+      !WriteIfMissing(client / "StewardC.ini", clientIni, error) ||
+      !WriteIfMissing(server / "StewardS.ini", serverIni, error))
+    return false;
+  // The suite database: made with its demo data when absent, kept (and checked) afterwards.
+  try {
+    TSuiteDb db(SuiteDbPath(root.string()));
+  } catch (const ESuiteDbError& e) {
+    error = e.Message();
+    return false;
+  } catch (const std::exception& e) {
+    error = "cannot make the suite database " + SuiteDbPath(root.string()) + ": " + e.what();
+    return false;
+  }
+  return true;
 }
 
 std::vector<std::string> BuiltPluginFolders(const std::string& launcherFolder) {
@@ -356,6 +370,7 @@ int RunLauncher(const TLaunchOptions& options, std::ostream& out, std::ostream& 
       moduleFolders.push_back(vcl::SysPath((*ini.WorkDLLPaths)[i]));
   }
   out << "installation: " << fs::absolute(install).string() << std::endl;
+  out << "database: " << SuiteDbPath(fs::absolute(install).string()) << std::endl;
 
   // The plug-in: PROGRAM + "C.so" in the first client module folder that has it; when none
   // has it, a link to the plug-in built beside the launcher goes into the first folder.
@@ -417,7 +432,15 @@ int RunLauncher(const TLaunchOptions& options, std::ostream& out, std::ostream& 
 
   // The library stays loaded until the process ends: classes it registered stay in use.
   TLauncherUser user(out);
-  THost host(DemoCatalogue());
+  const std::string database = SuiteDbPath(fs::absolute(install).string());
+  std::unique_ptr<THost> hostHolder;
+  try {
+    hostHolder = std::make_unique<THost>(database, vcl::Utf8ToAnsi(options.company));
+  } catch (const std::exception& e) {
+    err << "steward-host: " << Utf8Of(e.what()) << std::endl;
+    return kExitInstall;
+  }
+  THost& host = *hostHolder;
   host.OnHelp = [&out](const vcl::AnsiString& system, const vcl::AnsiString& code) {
     out << "help " << Utf8Of(system) << " " << Utf8Of(code) << std::endl;
   };

@@ -38,7 +38,9 @@ std::string DefaultInstallFolder();
 // Makes what is missing of an installation in `dir`: the registry file "steward.reg" (the
 // installation key with "ClientPath" dir/Client, "ServerPath" dir/Server, "ProfileType" "0",
 // and the machine's ANSI code page 936), "Client/StewardC.ini", "Server/StewardS.ini" and the
-// module folders "Client/C_PKG" and "Server/S_PKG". Files that exist are left as they are.
+// module folders "Client/C_PKG" and "Server/S_PKG", and the suite database "Data/suite.db"
+// with its demo data. Files that exist are left as they are; an existing database that is
+// damaged or not a suite database is an error (delete the file to have it made afresh).
 bool PrepareInstallation(const std::string& dir, std::string& error);
 
 // Folders where a plug-in built with the launcher is looked for, in order: the launcher's own

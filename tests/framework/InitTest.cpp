@@ -5,6 +5,7 @@
 #include "FrameworkFixture.h"
 #include "platform/com/ComObj.h"
 #include "platform/rtl/Strings.h"
+#include "tests/support/DemoHost.h"
 #include "tests/support/TestSupport.h"
 
 using namespace frameworktest;
@@ -21,7 +22,7 @@ class InitTest : public ::testing::Test {
     return form->InitWithParams(params);
   }
   testsupport::ScopedCodePage chinese{936};
-  suite::THost host{suite::DemoCatalogue()};
+  testsupport::DemoHost host;
   vcl::TScriptedUser user;
   FormPtr form = NewForm();
 };
@@ -196,7 +197,7 @@ TEST(ProgramIdentity, ARegisterThatFailsLeavesTheProgramIdAsNameAndNoLogging) {
 
 TEST(ProgramIdentity, AnEnglishInterfaceTakesTheRegisterNameFromColumnSeven) {
   testsupport::ScopedCodePage english(1252);
-  suite::THost host(suite::DemoCatalogue());
+  testsupport::DemoHost host;
   FormPtr form = NewForm();
   form->HostObject = host.Object();
   form->SetModuleFileName("/opt/ZKPR42C.so");
@@ -207,7 +208,7 @@ TEST(ProgramIdentity, AnEnglishInterfaceTakesTheRegisterNameFromColumnSeven) {
 
 TEST(ProgramIdentity, SystemItemsAndTheirCategoryDefaults) {
   testsupport::ScopedCodePage chinese(936);
-  suite::THost host(suite::DemoCatalogue());
+  testsupport::DemoHost host;
   FormPtr form = NewForm();
   form->HostObject = host.Object();
   form->CompanyID = "01";
@@ -217,12 +218,15 @@ TEST(ProgramIdentity, SystemItemsAndTheirCategoryDefaults) {
   EXPECT_EQ(form->GetSysItem("NoSuch"), "");
   EXPECT_EQ(form->GetSysItem("sys008"), Gb(u8"商品分类方式二"));
   EXPECT_EQ(form->GetSysItem("SYS010"), Gb(u8"商品分类方式四"));
-  EXPECT_EQ(form->CallService("simplesql", vcl::VarArrayOf({"TAXMA", "02"})),
-            Variant(Gb(u8"华南分公司")));
+  const Variant answer = form->CallService(
+      "simplesql",
+      vcl::VarArrayOf({"SELECT MA002 FROM TAXMA WHERE MA001 = '02'", vcl::VarArrayOf({"MA002"})}));
+  ASSERT_TRUE(answer.IsArray());
+  EXPECT_EQ(answer[0][0], Variant(Gb(u8"华南分公司")));
 }
 
 TEST_F(InitTest, TheCaptionShowsTheCompanyAndTheEditionOfProductFive) {
-  host.Catalogue().productId = 5;
+  host.SetProductId(5);
   ASSERT_TRUE(Init(HostParams(4)));
   form->Show();
   EXPECT_EQ(form->Caption(), Gb(u8"员工出勤报表-普及版[示范公司]"));
@@ -230,7 +234,7 @@ TEST_F(InitTest, TheCaptionShowsTheCompanyAndTheEditionOfProductFive) {
   EXPECT_EQ(form->pgOption->ActivePage(), form->tsOption1);
 
   FormPtr plain = NewForm();
-  host.Catalogue().productId = 1;
+  host.SetProductId(1);
   plain->HostObject = host.Object();
   plain->SetModuleFileName("/opt/ZKPR42C.so");
   ASSERT_TRUE(plain->InitWithParams(HostParams(4)));

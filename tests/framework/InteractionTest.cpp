@@ -4,6 +4,7 @@
 
 #include "FrameworkFixture.h"
 #include "platform/vcl/Input.h"
+#include "tests/support/DemoHost.h"
 #include "tests/support/TestSupport.h"
 
 using namespace frameworktest;
@@ -37,7 +38,7 @@ class ShownForm : public ::testing::Test {
   }
 
   testsupport::ScopedCodePage chinese{936};
-  suite::THost host{suite::DemoCatalogue()};
+  testsupport::DemoHost host;
   TScriptedUser user;
   FormPtr form = NewForm();
   TEdit* ed01 = nullptr;

@@ -10,6 +10,7 @@
 #include "lang/LanguageController.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/ui/Render.h"
+#include "tests/support/DemoHost.h"
 #include "tests/support/TestSupport.h"
 
 using namespace frameworktest;
@@ -46,7 +47,7 @@ class Installed : public ::testing::Test {
 
   testsupport::ScopedInstallation installation;
   testsupport::ScopedEnv library{"STEWARD_LIBRARY_PATH", KVLANGUAGE_DIR};
-  suite::THost host{suite::DemoCatalogue()};
+  testsupport::DemoHost host;
   TScriptedUser user;
 };
 

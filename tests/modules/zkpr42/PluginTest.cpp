@@ -19,6 +19,7 @@
 #include "plugin/DLLBaseCtrller.h"
 #include "plugin/DLLRPCtrller.h"
 #include "suite/host/HostObject.h"
+#include "tests/support/DemoHost.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -62,7 +63,7 @@ struct Plugin : ::testing::Test {
     controller->HostObject = host.Object();
     controller->OnEvent = {&Record, &events};
   }
-  suite::THost host{suite::DemoCatalogue()};
+  testsupport::DemoHost host;
   vcl::TScriptedUser user;
   Events events;
   std::unique_ptr<kv::TDLLBaseController> controller;
@@ -236,7 +237,7 @@ TEST_F(Plugin, ShortParameterArraysAreReportedAndCloseTheForm) {
   user.ClickButton("OK");
   EXPECT_EQ(controller->Initialize(Params(3)), -1);
   ASSERT_FALSE(user.Shown().empty());
-  EXPECT_EQ(user.Shown()[0].Message, host.Catalogue().messages["E;000038"])
+  EXPECT_EQ(user.Shown()[0].Message, host.MessageText("E", "000038"))
       << "the catalogue's text of the missing-parameter message";
   Pump();
   EXPECT_TRUE(controller->IsFormFreed()) << "the posted close request freed the form";

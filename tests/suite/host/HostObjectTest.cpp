@@ -1,10 +1,13 @@
-// The launcher's host object, called the way the plug-in calls it.
+// The launcher's host object over a copy of the demo suite database, called the way the
+// plug-in calls it.
 #include "suite/host/HostObject.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/rtl/CodePages.h"
 #include "plugin/HostIntf.h"
+#include "suite/db/SuiteDb.h"
+#include "tests/support/DemoHost.h"
 
 namespace suite {
 namespace {
@@ -13,27 +16,32 @@ using vcl::DesignText;
 using vcl::VarArrayOf;
 
 struct HostFixture : ::testing::Test {
-  THost host{DemoCatalogue()};
+  testsupport::DemoHost host;
   kv::THostObject view{host.Object()};
 };
 
 TEST_F(HostFixture, IdentityMessagesAndHelp) {
   EXPECT_EQ(view.VersionType(), 1);
   EXPECT_EQ(view.ProductID(), 1);
-  host.Catalogue().productId = 5;
+  host.SetProductId(5);
   EXPECT_EQ(view.ProductID(), 5);
+  host.SetProductId(std::nullopt);
+  EXPECT_EQ(view.ProductID(), 1) << "back to the database's parameter";
+
+  const AnsiString queued = DesignText(u8"工作已放入工作队列, 工作编号: %s");
   struct Case {
     const char* kind;
     const char* number;
-    bool known;
-  } cases[] = {{"E", "000038", true},
-               {"e", "000038", true},
-               {"I", "-000004", true},
-               {"E", "999999", false},
-               {"X", "000038", false}};
+    AnsiString text;
+  } cases[] = {{"I", "000004", queued},
+               {"i", "-000004", queued},  // recorded-only messages look up the same number
+               {"I", "4", queued},
+               {"E", "000038", DesignText(u8"主程序传入的参数不完整。")}};
   for (const Case& c : cases)
-    EXPECT_EQ(!view.GetMessage(c.kind, c.number).empty(), c.known) << c.kind << ";" << c.number;
-  EXPECT_EQ(view.GetMessage("I", "000004"), DesignText(u8"工作已放入工作队列, 工作编号: %s"));
+    EXPECT_EQ(view.GetMessage(c.kind, c.number), c.text) << c.kind << ";" << c.number;
+  // A message missing from the catalogue still has a text naming it.
+  const AnsiString missing = view.GetMessage("E", "999999");
+  EXPECT_NE(missing.find("E;999999"), AnsiString::npos);
 
   std::vector<std::pair<AnsiString, AnsiString>> seen;
   host.OnHelp = [&](const AnsiString& s, const AnsiString& c) { seen.emplace_back(s, c); };
@@ -41,12 +49,18 @@ TEST_F(HostFixture, IdentityMessagesAndHelp) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0], (std::pair<AnsiString, AnsiString>{"ZKP", "12420000"}));
   EXPECT_EQ(host.Log().helpRequests, seen);
-  EXPECT_EQ(view.GetFileList("ZKPR42S.DLL"), "") << "no module files in the demo";
-  host.Catalogue().files["zkpr42s.dll"] = "9.0";
-  EXPECT_EQ(view.GetFileList("ZKPR42S.DLL"), "9.0");
 }
 
-TEST_F(HostFixture, CounterServiceGivesTheCompanysSystemItems) {
+TEST_F(HostFixture, FileListDescribesPublishedModuleFiles) {
+  const AnsiString text = view.GetFileList("ZKPR42S.DLL");
+  EXPECT_NE(text.find("<Modify>2026-11-20 10:00:00</Modify>"), AnsiString::npos) << text;
+  EXPECT_NE(text.find("<Path>\\\\APPSERVER\\Steward\\Server\\S_PKG\\ZKPR42S.DLL</Path>"),
+            AnsiString::npos)
+      << text;
+  EXPECT_EQ(view.GetFileList("zkpr99s.dll"), "") << "not published";
+}
+
+TEST_F(HostFixture, CounterServiceGivesSystemItemsAndReadOnlyQueries) {
   kv::TCounterService counter(view.CounterService());
   ASSERT_TRUE(counter.Assigned());
   Variant company = "01";
@@ -55,15 +69,41 @@ TEST_F(HostFixture, CounterServiceGivesTheCompanysSystemItems) {
   EXPECT_EQ(vcl::VarArrayHighBound(items, 1), 1) << "two rows: names and values";
   EXPECT_EQ(items.At({0, 0}).AsString(), "KVL002");
   EXPECT_EQ(items.At({1, 0}).AsString(), DesignText(u8"示范公司"));
+  std::map<AnsiString, AnsiString> byName;
+  for (int i = 0; i <= vcl::VarArrayHighBound(items, 2); ++i)
+    byName[items.At({0, i}).AsString()] = items.At({1, i}).AsString();
+  EXPECT_EQ(byName["Sys001"], "1");
+  EXPECT_EQ(byName["Sys002"], "/");
+  EXPECT_EQ(byName["SYS181"], "Y");
+  EXPECT_EQ(byName.count("SYS026"), 1u);
   Variant other = "77";
   EXPECT_TRUE(counter.GetSysInfo(other).IsEmpty()) << "an unknown company has no items";
-  Variant args = VarArrayOf({"TAXMA", "02"});
-  EXPECT_EQ(counter.GetCounter("SIMPLESQL", args, "demo", "01").AsString(),
-            DesignText(u8"华南分公司"));
+
+  // The portal settings as the option form reads them: item 0 of row 0.
+  Variant args = VarArrayOf(
+      {"SELECT MA003 FROM KVLINTMA WHERE MA001='StartupPortal' ", VarArrayOf({"MA003"})});
+  const Variant portal = counter.GetCounter("SIMPLESQL", args, "demo", "01");
+  ASSERT_TRUE(portal.IsArray());
+  EXPECT_EQ(portal[0][0].AsString(), "N");
+  args = VarArrayOf({"SELECT MA001, MA002 FROM TAXMA WHERE MA001 = '02'", ""});
+  const Variant whole = counter.GetCounter("SIMPLESQL", args, "demo", "01");
+  ASSERT_TRUE(whole.IsArray());
+  EXPECT_EQ(whole[0][1].AsString(), DesignText(u8"华南分公司")) << "no list: every column";
+  args = VarArrayOf({"SELECT MA002 FROM TAXMA WHERE MA001 = 'none'", VarArrayOf({"MA002"})});
+  EXPECT_TRUE(counter.GetCounter("SIMPLESQL", args, "demo", "01").IsEmpty()) << "no row";
+  args = VarArrayOf({"SELECT MA002 FROM TAXMA", VarArrayOf({"NOSUCH"})});
+  EXPECT_TRUE(counter.GetCounter("SIMPLESQL", args, "demo", "01").IsEmpty()) << "no column";
   EXPECT_TRUE(counter.GetCounter("OTHER", args, "demo", "01").IsEmpty());
+
+  // A statement that would write is refused and never runs.
+  args = VarArrayOf({"DELETE FROM TAXMA", VarArrayOf({"MA002"})});
+  EXPECT_TRUE(counter.GetCounter("SIMPLESQL", args, "demo", "01").IsEmpty());
+  EXPECT_EQ(host.Log().refusedStatements.size(), 1u);
+  args = VarArrayOf({"SELECT COUNT(*) AS N FROM TAXMA", VarArrayOf({"N"})});
+  EXPECT_EQ(counter.GetCounter("SIMPLESQL", args, "demo", "01")[0][0].AsString(), "3");
 }
 
-TEST_F(HostFixture, ValidatorFindsProgramRegisterEntriesAndCodes) {
+TEST_F(HostFixture, ValidatorReadsCodeTablesByDefinition) {
   kv::TValidatorService validator(view.ValidatorService());
   validator.SetProductID(1);
   validator.SetBaseLimited("");
@@ -71,36 +111,146 @@ TEST_F(HostFixture, ValidatorFindsProgramRegisterEntriesAndCodes) {
   ASSERT_TRUE(validator.QueryData(table, key, db, values, row));
   EXPECT_EQ(row[0].AsString(), DesignText(u8"员工出勤报表"));
   EXPECT_EQ(row[4].AsString(), "Y");
+  EXPECT_EQ(row[7].AsString(), "Attendance Report");
   EXPECT_EQ(vcl::VarArrayHighBound(row, 1), 7);
-  values = VarArrayOf({"ZZZZ99"});
-  EXPECT_FALSE(validator.CheckValue(table, key, db, values, row));
-  EXPECT_TRUE(row.IsEmpty()) << "nothing found: the row is cleared";
+
+  struct Case {
+    const char* table;
+    const char* key;
+    Variant values;
+    bool found;
+    int column;        // checked column of the row
+    AnsiString value;  // its expected value
+  } cases[] = {
+      {"ADMMB", "11", VarArrayOf({"ZKPR42"}), true, 3, "N"},  // direct query allowed
+      {"ADMMB", "11", VarArrayOf({"ZKPR43"}), true, 3, "Y"},
+      {"ADMMB", "01", VarArrayOf({"ZZZZ99"}), false, 0, ""},
+      {"TAXMA", "01", Variant("02"), true, 0, DesignText(u8"华南分公司")},  // a single code
+      {"taxma", "01", VarArrayOf({"03"}), true, 0, DesignText(u8"华北分公司")},
+      {"CMSMT", "01", VarArrayOf({"ZKPR42"}), true, 0, "F01"},
+      {"CMSMS", "01", VarArrayOf({"1", "F01"}), true, 1, DesignText(u8"本报表由人事部编制")},
+      {"CMSMS", "01", VarArrayOf({"2", "F01"}), false, 0, ""},  // F01 is a footer
+      {"CMSMS", "01", VarArrayOf({"2", "S01"}), true, 1, DesignText(u8"制表:")},
+      {"CMSMA", "02", VarArrayOf({""}), true, 0, "http://127.0.0.1:8090"},
+      {"CMSMA", "02", VarArrayOf({"02"}), false, 0, ""},  // company "02" has no site
+      {"CMSME", "01", VarArrayOf({"D001"}), true, 0, DesignText(u8"总部行政部")},
+      {"CMSME", "01", VarArrayOf({"D040", "02"}), false, 0, ""},  // "02" has 6 departments
+      {"CMSMV", "01", VarArrayOf({"E02000"}), true, 1, "D040"},
+      {"KVLMA", "04", VarArrayOf({"ds"}), true, 0, DesignText(u8"王大山")},
+      {"GENES", "01", VarArrayOf({"none", "ADMIN", "ZKPR42"}), false, 0, ""},
+      {"NOSUCH", "01", VarArrayOf({"01"}), false, 0, ""},
+      {"TAXMA", "99", VarArrayOf({"01"}), false, 0, ""},
+      {"TAXMA; DROP TABLE TAXMA", "01", VarArrayOf({"01"}), false, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + "/" + c.key);
+    table = c.table;
+    key = c.key;
+    values = c.values;
+    row = "old";
+    ASSERT_EQ(validator.CheckValue(table, key, db, values, row), c.found);
+    if (c.found) {
+      ASSERT_TRUE(row.IsArray());
+      EXPECT_EQ(row[c.column].AsString(), c.value);
+    } else {
+      EXPECT_TRUE(row.IsEmpty()) << "nothing found: the row is cleared";
+    }
+  }
   table = "TAXMA";
-  values = "02";  // a single code instead of an array
-  EXPECT_TRUE(validator.CheckValue(table, key, db, values, row));
+  key = "01";
+  values = VarArrayOf({VarArrayOf({"01"})});
+  EXPECT_FALSE(validator.CheckValue(table, key, db, values, row)) << "values that are no texts";
+  values = "01";
+  EXPECT_TRUE(validator.CheckValue(table, key, db, values, row)) << "the company table is intact";
 }
 
-TEST_F(HostFixture, LookupWindowPicksByTextOrFromTheScript) {
+TEST_F(HostFixture, DataLimitationHidesOtherCompanies) {
+  kv::TValidatorService validator(view.ValidatorService());
+  Variant table = "TAXMA", key = "01", db = "demo", row;
+  auto found = [&](const char* code) {
+    Variant values = VarArrayOf({code});
+    return validator.CheckValue(table, key, db, values, row);
+  };
+  // The framework's counted list: prefix, code 3, count, code 3, each item and code 3.
+  validator.SetBaseLimited(
+      AnsiString("COMPANY\x03"
+                 "2\x03"
+                 "02\x03"
+                 "03\x03"));
+  EXPECT_FALSE(found("01"));
+  EXPECT_TRUE(found("02"));
+  EXPECT_TRUE(found("03"));
+  validator.SetBaseLimited("02");
+  EXPECT_FALSE(found("03"));
+  table = "CMSME";
+  Variant values = VarArrayOf({"D001", "02"});
+  EXPECT_TRUE(validator.CheckValue(table, key, db, values, row));
+  values = VarArrayOf({"D001"});  // the host's company "01" is outside the limit
+  EXPECT_FALSE(validator.CheckValue(table, key, db, values, row));
+  table = "ADMMB";
+  values = VarArrayOf({"ZKPR42"});
+  EXPECT_TRUE(validator.CheckValue(table, key, db, values, row)) << "programs are not limited";
+  validator.SetBaseLimited("");
+  table = "TAXMA";
+  EXPECT_TRUE(found("01"));
+
   kv::TLookupService lookup(view.LookupService());
-  auto request = [](const char* table, bool multi, const AnsiString& text) {
+  std::vector<Variant> r(19);
+  r[0] = "TAXMA";
+  r[1] = "01";
+  r[3] = true;
+  r[14] = "02, 03";
+  const Variant rows = lookup.F2GetData(VarArrayOf(r));
+  ASSERT_TRUE(rows.IsArray());
+  EXPECT_EQ(vcl::VarArrayHighBound(rows, 1), 1);
+  EXPECT_EQ(rows[0][0].AsString(), "02");
+}
+
+TEST_F(HostFixture, LookupWindowPicksByDefinitionTextOrFromTheScript) {
+  kv::TLookupService lookup(view.LookupService());
+  auto request = [](const char* table, const char* key, bool multi, const AnsiString& text,
+                    const Variant& extra = VarArrayOf({""}), const char* company = "01") {
     std::vector<Variant> r(19);
     r[0] = table;
+    r[1] = key;
+    r[2] = extra;
     r[3] = multi;
     r[4] = text;
+    r[5] = company;
     return VarArrayOf(r);
   };
-  Variant all = lookup.F2GetData(request("TAXMA", true, ""));
-  ASSERT_TRUE(all.IsArray());
-  EXPECT_EQ(vcl::VarArrayHighBound(all, 1), 1);
+  auto count = [](const Variant& rows) {
+    return rows.IsArray() ? vcl::VarArrayHighBound(rows, 1) + 1 : 0;
+  };
+  Variant all = lookup.F2GetData(request("TAXMA", "01", true, ""));
+  ASSERT_EQ(count(all), 3);
   EXPECT_EQ(all[1][0].AsString(), "02");
-  Variant single = lookup.F2GetData(request("TAXMA", false, DesignText(u8"华南")));
-  ASSERT_TRUE(single.IsArray());
-  EXPECT_EQ(vcl::VarArrayHighBound(single, 1), 0);
+  EXPECT_EQ(all[1][1].AsString(), DesignText(u8"华南分公司")) << "code, then the columns";
+  Variant single = lookup.F2GetData(request("TAXMA", "01", false, DesignText(u8"华南")));
+  ASSERT_EQ(count(single), 1);
   EXPECT_EQ(single[0][0].AsString(), "02");
-  EXPECT_TRUE(lookup.F2GetData(request("NOSUCH", true, "")).IsEmpty());
+
+  EXPECT_EQ(count(lookup.F2GetData(request("CMSME", "01", true, ""))), 40);
+  EXPECT_EQ(count(lookup.F2GetData(request("CMSME", "01", true, "", VarArrayOf({""}), "02"))), 6);
+  EXPECT_EQ(count(lookup.F2GetData(request("CMSME", "01", true, DesignText(u8"财务")))), 5);
+  EXPECT_EQ(count(lookup.F2GetData(request("CMSMV", "01", true, "e0001"))), 10)
+      << "code prefix, letter case ignored: E00010..E00019";
+  EXPECT_EQ(count(lookup.F2GetData(request("CMSMV", "01", true, ""))), 2000);
+  // Footers and sign-offs: the extra value chooses the kind; lines are columns 2, 3, 4.
+  Variant footers = lookup.F2GetData(request("CMSMS", "01", true, "", VarArrayOf({"1"})));
+  ASSERT_EQ(count(footers), 2);
+  EXPECT_EQ(footers[0][0].AsString(), "F01");
+  EXPECT_EQ(footers[0][2].AsString(), DesignText(u8"本报表由人事部编制"));
+  Variant users = lookup.F2GetData(request("KVLMA", "04", false, "", Variant("")));
+  ASSERT_EQ(count(users), 1);
+  EXPECT_EQ(users[0][0].AsString(), "ADMIN");
+  EXPECT_EQ(users[0][3].AsString(), "admin@steward.example");
+
+  EXPECT_TRUE(lookup.F2GetData(request("NOSUCH", "01", true, "")).IsEmpty());
+  EXPECT_TRUE(lookup.F2GetData(request("TAXMA", "01", true, "zz")).IsEmpty());
   host.QueueLookupAnswer(VarArrayOf({VarArrayOf({"X1"})}));
-  EXPECT_EQ(lookup.F2GetData(request("TAXMA", true, ""))[0][0].AsString(), "X1");
-  EXPECT_EQ(host.Log().lookups.size(), 4u);
+  EXPECT_EQ(lookup.F2GetData(request("TAXMA", "01", true, ""))[0][0].AsString(), "X1");
+  EXPECT_EQ(host.Log().lookups.back(), "TAXMA");
 
   EXPECT_EQ(lookup.ShowInputDay(false, "20261211", "demo"), "20261211");
   host.QueueDateAnswer("20270101");
@@ -112,11 +262,22 @@ TEST_F(HostFixture, LookupWindowPicksByTextOrFromTheScript) {
 TEST(HostLifetime, ServicesKeptPastTheHostFailCleanly) {
   Variant counter;
   {
-    THost host(DemoCatalogue());
+    testsupport::DemoHost host;
     counter = kv::THostObject(host.Object()).CounterService();
   }
   Variant company = "01";
   EXPECT_THROW(kv::TCounterService(counter).GetSysInfo(company), vcl::EOleError);
+}
+
+TEST(HostDatabase, AMissingDatabaseIsAnErrorNamingIt) {
+  testsupport::TempDir dir;
+  const std::string path = dir.File("Data/suite.db");
+  try {
+    THost host(path);
+    FAIL() << "made a host without a database";
+  } catch (const ESuiteDbError& e) {
+    EXPECT_NE(e.Message().find(path), std::string::npos);
+  }
 }
 
 }  // namespace
