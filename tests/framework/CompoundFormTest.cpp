@@ -9,6 +9,7 @@
 #include "controls/KvlEdit.h"
 #include "controls/SelectPnl.h"
 #include "platform/vcl/Input.h"
+#include "tests/support/DemoHost.h"
 #include "tests/support/TestSupport.h"
 
 using namespace frameworktest;
@@ -49,7 +50,7 @@ class CompoundForm : public ::testing::Test {
   void Enter() { SendKey(VK_RETURN, 0, form.get()); }
 
   testsupport::ScopedCodePage chinese{936};
-  suite::THost host{suite::DemoCatalogue()};
+  testsupport::DemoHost host;
   TScriptedUser user;
   FormPtr form = NewForm();
   TEdit* ed01 = nullptr;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "FrameworkFixture.h"
+#include "tests/support/DemoHost.h"
 #include "tests/support/TestSupport.h"
 
 using namespace frameworktest;
@@ -51,7 +52,7 @@ struct LocalRun : ::testing::Test {
   testsupport::ScopedInstallation installation;
   std::string record = installation.Root().File("args.txt");
   testsupport::ScopedEnv recordEnv{"STEWARD_TEST_SVR_RECORD", record};
-  suite::THost host{suite::DemoCatalogue()};
+  testsupport::DemoHost host;
   vcl::TScriptedUser user;
   FormPtr form = NewForm();
   kv::TLocalJob job;

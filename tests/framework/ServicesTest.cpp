@@ -10,6 +10,7 @@
 #include "framework/BaseGeneU.h"
 #include "lib/LibStrs.h"
 #include "platform/rtl/Files.h"
+#include "tests/support/DemoHost.h"
 #include "tests/support/TestSupport.h"
 
 using namespace frameworktest;
@@ -42,7 +43,7 @@ class PanelLookup : public ::testing::Test {
   }
 
   testsupport::ScopedCodePage chinese{936};
-  suite::THost host{suite::DemoCatalogue()};
+  testsupport::DemoHost host;
   TScriptedUser user;
   FormPtr form = NewForm();
   TSelectPanel* panel = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/ui/ScriptedUser.h"
 #include "plugin/ServerIntf.h"
 #include "suite/host/HostObject.h"
+#include "tests/support/DemoHost.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -56,7 +57,7 @@ struct OptionForm : ::testing::Test {
     return form->InitWithParams(VarArrayOf({"ADMIN", "01", "demo", 0, "x"}));
   }
   testsupport::ScopedInstallation installation;
-  suite::THost host{suite::DemoCatalogue()};
+  testsupport::DemoHost host;
   vcl::TScriptedUser user;
   std::vector<std::string> calls;
   std::unique_ptr<TfrmOption, vcl::TFreeDeleter> form{vcl::Create<TfrmOption>(nullptr)};
