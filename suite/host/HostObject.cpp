@@ -7,6 +7,8 @@
 #include "suite/db/CodeTables.h"
 #include "suite/db/ReadOnlyQuery.h"
 #include "suite/db/SuiteDb.h"
+#include "suite/host/DatePicker.h"
+#include "suite/host/LookupWindow.h"
 
 namespace suite {
 
@@ -238,6 +240,22 @@ class TValidatorAuto : public vcl::TAutoObject {
   Variant productId_, baseLimited_;
 };
 
+// What the lookup window shows of a code table: its rows ([code] + columns) under the
+// definition's captions, titled "选择" and the code's caption without its "代号".
+TLookupData LookupDataOf(const TCodeDefinition& def,
+                         const std::vector<std::vector<std::string>>& rows) {
+  TLookupData data;
+  const std::vector<std::string>& captions = def.captions;
+  for (const AnsiString& caption : captions) data.columns.push_back({caption, 0});
+  AnsiString subject = captions.empty() ? AnsiString(def.table) : captions.front();
+  const AnsiString code = DesignText(u8"代号");
+  if (subject.size() > code.size() && subject.ends_with(code))
+    subject.resize(subject.size() - code.size());
+  data.caption = DesignText(u8"选择") + subject;
+  for (const auto& row : rows) data.rows.emplace_back(row.begin(), row.end());
+  return data;
+}
+
 class TLookupAuto : public vcl::TAutoObject {
  public:
   explicit TLookupAuto(std::weak_ptr<THostServices> s) : s_(std::move(s)) {
@@ -254,21 +272,18 @@ class TLookupAuto : public vcl::TAutoObject {
       }
       const Variant multiFlag = Element(request, 3);
       const bool multi = !multiFlag.IsEmpty() && !multiFlag.IsNull() && multiFlag.AsBoolean();
-      std::vector<std::vector<std::string>> rows;
+      // The window shows every row the user may see; the current text is its first filter.
+      TLookupData data;
       try {
         const auto def = FindCodeDefinition(s->db, table, vcl::VarToStr(Element(request, 1)));
         if (!def) return Variant();
-        rows = FindLookupRows(s->db, *def, Texts(Element(request, 2)),
-                              vcl::VarToStr(Element(request, 4)),
-                              s->Scope(vcl::VarToStr(Element(request, 5)), Element(request, 14)));
+        data = LookupDataOf(*def, FindLookupRows(s->db, *def, Texts(Element(request, 2)), "",
+                                                 s->Scope(vcl::VarToStr(Element(request, 5)),
+                                                          Element(request, 14))));
       } catch (const std::exception&) {
         return Variant();  // a broken definition or a request that holds no texts
       }
-      if (rows.empty()) return Variant();
-      if (!multi) rows.resize(1);
-      std::vector<Variant> result;
-      for (const auto& row : rows) result.push_back(RowVariant(row));
-      return VarArrayOf(result);
+      return ShowLookupWindow(data, vcl::VarToStr(Element(request, 4)), multi);
     });
     DefineMethod("ShowInputDay", [this](std::vector<Variant>& a) {
       CheckArgCount(a, 1);
@@ -278,7 +293,9 @@ class TLookupAuto : public vcl::TAutoObject {
         s->dateAnswers.pop_front();
         return Variant(answer);
       }
-      return Variant(vcl::VarToStr(Element(a[0], 1)));
+      const Variant rocFlag = Element(a[0], 0);
+      const bool roc = !rocFlag.IsEmpty() && !rocFlag.IsNull() && rocFlag.AsBoolean();
+      return Variant(ShowDatePicker(vcl::VarToStr(Element(a[0], 1)), roc));
     });
     // There is no phrase list to pick from without a window: no phrase.
     DefineMethod("GetPhrase", [](std::vector<Variant>& a) {

@@ -22,8 +22,10 @@
 #include "platform/vcl/StdCtrls.h"
 #include "plugin/DLLBaseCtrller.h"
 #include "suite/db/SuiteDb.h"
+#include "suite/host/DatePicker.h"
 #include "suite/host/HostObject.h"
 #include "suite/host/LauncherScript.h"
+#include "suite/host/LookupWindow.h"
 
 namespace suite {
 
@@ -165,6 +167,15 @@ class TRun : public TScriptTarget {
     return vcl::FindFormByHandle(controller_->GetHandle());
   }
   void QueueAnswer(const std::string& button) override { user_.QueueButton(button); }
+  void QueueLookup(const std::string& filter, const std::vector<std::string>& codes,
+                   bool cancel) override {
+    std::vector<vcl::AnsiString> ansiCodes;
+    for (const std::string& code : codes) ansiCodes.push_back(vcl::Utf8ToAnsi(code));
+    user_.Answer(LookupAction(vcl::Utf8ToAnsi(filter), ansiCodes, !cancel));
+  }
+  void QueueDate(const std::string& yyyymmdd, bool cancel) override {
+    user_.Answer(DatePickAction(yyyymmdd, !cancel));
+  }
   std::int32_t Execute(const vcl::Variant& command) override {
     return controller_->Execute(vcl::VarArrayOf({vcl::Variant(program_), command}));
   }

@@ -14,6 +14,12 @@
 //   click NAME              click the control NAME
 //   answer BUTTON           answer the next dialog with its button BUTTON (OK, Cancel, Yes,
 //                           No ...); put it before the action that opens the dialog
+//   lookup FILTER [CODE ...]
+//                           answer the next lookup window: type FILTER ("" for none) over
+//                           its filter, pick the rows with these codes (none: the only row
+//                           shown), OK; "lookup cancel" cancels it
+//   date YYYYMMDD           answer the next date picker with that day; "date cancel"
+//                           cancels it
 //   execute MODE [SCHEME VALUE ...]
 //                           host command through the controller's Execute: mode, then
 //                           optionally the scheme flag (0/1, no/yes, false/true) and values;
@@ -301,6 +307,20 @@ TScriptLine ParseScriptLine(std::string_view text, int lineNumber) {
     if (!expectOne(TScriptVerb::Click, "control name")) return Error(lineNumber, error);
   } else if (verb == "answer") {
     if (!expectOne(TScriptVerb::Answer, "button name")) return Error(lineNumber, error);
+  } else if (verb == "lookup") {
+    a.verb = TScriptVerb::Lookup;
+    if (args == 0) return Error(lineNumber, "lookup needs a filter (\"\" for none) or cancel");
+    a.cancel = args == 1 && !quoted[1] && Lower(words[1]) == "cancel";
+    a.name = words[1];
+    a.codes.assign(words.begin() + 2, words.end());
+  } else if (verb == "date") {
+    a.verb = TScriptVerb::Date;
+    if (args != 1) return Error(lineNumber, "date takes a day YYYYMMDD or cancel");
+    a.cancel = !quoted[1] && Lower(words[1]) == "cancel";
+    a.name = words[1];
+    const bool digits =
+        a.name.size() == 8 && a.name.find_first_not_of("0123456789") == std::string::npos;
+    if (!a.cancel && !digits) return Error(lineNumber, "date takes a day YYYYMMDD or cancel");
   } else if (verb == "screenshot") {
     if (!expectOne(TScriptVerb::Screenshot, "file name")) return Error(lineNumber, error);
   } else if (verb == "type") {
@@ -439,6 +459,12 @@ bool RunUnguarded(const TScriptAction& a, TScriptTarget& target, std::ostream& o
       break;
     case TScriptVerb::Answer:
       target.QueueAnswer(a.name);
+      break;
+    case TScriptVerb::Lookup:
+      target.QueueLookup(a.name, a.codes, a.cancel);
+      break;
+    case TScriptVerb::Date:
+      target.QueueDate(a.name, a.cancel);
       break;
     case TScriptVerb::Execute: {
       // The call runs first: it may print events of its own.

@@ -24,6 +24,8 @@ enum class TScriptVerb {
   Key,         // key KEY [KEY ...]
   Click,       // click NAME
   Answer,      // answer BUTTON
+  Lookup,      // lookup FILTER [CODE ...] | lookup cancel
+  Date,        // date YYYYMMDD | date cancel
   Execute,     // execute MODE [SCHEME VALUE ...]
   Message,     // message TYPE MODE [SCHEME VALUE ...]
   Screenshot,  // screenshot FILE
@@ -64,6 +66,8 @@ struct TScriptAction {
   bool hasScheme = false;
   bool scheme = false;  // the scheme flag of the command
   std::vector<TScriptValue> values;
+  std::vector<std::string> codes;  // Lookup: the rows to pick
+  bool cancel = false;             // Lookup, Date: cancel the window
 };
 
 // One parsed line: an action, nothing (blank or comment), or an error text.
@@ -90,6 +94,12 @@ class TScriptTarget {
   virtual vcl::TCustomForm* TargetForm() = 0;
   // Queues `button` as the answer to the next dialog.
   virtual void QueueAnswer(const std::string& button) = 0;
+  // Queues the answer to the next lookup window: type `filter` (UTF-8), pick the rows with
+  // these codes, OK; or Cancel.
+  virtual void QueueLookup(const std::string& filter, const std::vector<std::string>& codes,
+                           bool cancel) = 0;
+  // Queues the answer to the next date picker: the day `yyyymmdd`, OK; or Cancel.
+  virtual void QueueDate(const std::string& yyyymmdd, bool cancel) = 0;
   // The controller's Execute and HandleMessage.
   virtual std::int32_t Execute(const vcl::Variant& command) = 0;
   virtual std::int32_t HandleMessage(std::int32_t type, const vcl::Variant& data) = 0;

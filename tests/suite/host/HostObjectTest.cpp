@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/CodePages.h"
+#include "platform/ui/ScriptedUser.h"
+#include "platform/vcl/Input.h"
 #include "plugin/HostIntf.h"
 #include "suite/db/SuiteDb.h"
+#include "suite/host/DatePicker.h"
+#include "suite/host/LookupWindow.h"
 #include "tests/support/DemoHost.h"
 
 namespace suite {
@@ -15,9 +19,22 @@ namespace {
 using vcl::DesignText;
 using vcl::VarArrayOf;
 
+// A person in the lookup window who takes every row it shows (Ctrl+A in a multiple-choice
+// window, the only row in a single-choice one) and cancels when OK takes nothing.
+void TakeShownRows(vcl::TCustomForm& form) {
+  auto& window = dynamic_cast<TLookupWindow&>(form);
+  if (window.Multi()) {
+    window.lvRows->SetFocus();
+    vcl::SendKey('A', vcl::ssCtrl, &window);
+  }
+  vcl::ClickControl(window.btnOk);
+  if (window.ModalResult() == vcl::mrNone) vcl::ClickControl(window.btnCancel);
+}
+
 struct HostFixture : ::testing::Test {
   testsupport::DemoHost host;
   kv::THostObject view{host.Object()};
+  vcl::TScriptedUser user;
 };
 
 TEST_F(HostFixture, IdentityMessagesAndHelp) {
@@ -200,6 +217,7 @@ TEST_F(HostFixture, DataLimitationHidesOtherCompanies) {
   r[1] = "01";
   r[3] = true;
   r[14] = "02, 03";
+  user.Answer(TakeShownRows);
   const Variant rows = lookup.F2GetData(VarArrayOf(r));
   ASSERT_TRUE(rows.IsArray());
   EXPECT_EQ(vcl::VarArrayHighBound(rows, 1), 1);
@@ -207,7 +225,6 @@ TEST_F(HostFixture, DataLimitationHidesOtherCompanies) {
 }
 
 TEST_F(HostFixture, LookupWindowPicksByDefinitionTextOrFromTheScript) {
-  kv::TLookupService lookup(view.LookupService());
   auto request = [](const char* table, const char* key, bool multi, const AnsiString& text,
                     const Variant& extra = VarArrayOf({""}), const char* company = "01") {
     std::vector<Variant> r(19);
@@ -222,6 +239,17 @@ TEST_F(HostFixture, LookupWindowPicksByDefinitionTextOrFromTheScript) {
   auto count = [](const Variant& rows) {
     return rows.IsArray() ? vcl::VarArrayHighBound(rows, 1) + 1 : 0;
   };
+  // Each lookup opens the window, filtered by the current text; the user takes what it shows.
+  struct TakingUser : kv::TLookupService {
+    TakingUser(const Variant& service, vcl::TScriptedUser& user)
+        : kv::TLookupService(service), user_(user) {}
+    Variant F2GetData(const Variant& request) const {
+      user_.Answer(TakeShownRows);
+      return kv::TLookupService::F2GetData(request);
+    }
+    vcl::TScriptedUser& user_;
+  };
+  TakingUser lookup(view.LookupService(), user);
   Variant all = lookup.F2GetData(request("TAXMA", "01", true, ""));
   ASSERT_EQ(count(all), 3);
   EXPECT_EQ(all[1][0].AsString(), "02");
@@ -241,18 +269,38 @@ TEST_F(HostFixture, LookupWindowPicksByDefinitionTextOrFromTheScript) {
   ASSERT_EQ(count(footers), 2);
   EXPECT_EQ(footers[0][0].AsString(), "F01");
   EXPECT_EQ(footers[0][2].AsString(), DesignText(u8"本报表由人事部编制"));
-  Variant users = lookup.F2GetData(request("KVLMA", "04", false, "", Variant("")));
+  user.Answer(LookupAction("", {"admin"}));
+  Variant users = kv::TLookupService(view.LookupService())
+                      .F2GetData(request("KVLMA", "04", false, "", Variant("")));
   ASSERT_EQ(count(users), 1);
   EXPECT_EQ(users[0][0].AsString(), "ADMIN");
   EXPECT_EQ(users[0][3].AsString(), "admin@steward.example");
 
-  EXPECT_TRUE(lookup.F2GetData(request("NOSUCH", "01", true, "")).IsEmpty());
+  EXPECT_TRUE(kv::TLookupService(view.LookupService())
+                  .F2GetData(request("NOSUCH", "01", true, ""))
+                  .IsEmpty())
+      << "no window for a table without a definition";
+  EXPECT_EQ(user.PendingAnswers(), 0);
   EXPECT_TRUE(lookup.F2GetData(request("TAXMA", "01", true, "zz")).IsEmpty());
   host.QueueLookupAnswer(VarArrayOf({VarArrayOf({"X1"})}));
-  EXPECT_EQ(lookup.F2GetData(request("TAXMA", "01", true, ""))[0][0].AsString(), "X1");
+  EXPECT_EQ(kv::TLookupService(view.LookupService())
+                .F2GetData(request("TAXMA", "01", true, ""))[0][0]
+                .AsString(),
+            "X1")
+      << "a queued answer stands for the window";
+  user.Answer(LookupAction("", {"03"}, false));
+  EXPECT_TRUE(kv::TLookupService(view.LookupService())
+                  .F2GetData(request("TAXMA", "01", false, ""))
+                  .IsEmpty())
+      << "cancelled";
   EXPECT_EQ(host.Log().lookups.back(), "TAXMA");
 
+  user.Answer(DatePickAction("20261211"));
   EXPECT_EQ(lookup.ShowInputDay(false, "20261211", "demo"), "20261211");
+  user.Answer(DatePickAction("20270102"));
+  EXPECT_EQ(lookup.ShowInputDay(true, "20261211", "demo"), "20270102");
+  user.Answer(DatePickAction("20270102", false));
+  EXPECT_EQ(lookup.ShowInputDay(false, "20261211", "demo"), "") << "cancelled";
   host.QueueDateAnswer("20270101");
   EXPECT_EQ(lookup.ShowInputDay(false, "20261211", "demo"), "20270101");
   Variant db = "demo";

@@ -114,6 +114,37 @@ TEST(LauncherScript, HostCommandsCarryModeSchemeAndValues) {
   EXPECT_EQ(full[1][1][1].AsString(), "K2");
 }
 
+TEST(LauncherScript, LookupAndDateLinesAnswerTheirWindows) {
+  struct Case {
+    const char* text;
+    TScriptVerb verb;
+    std::string name;
+    std::vector<std::string> codes;
+    bool cancel;
+  };
+  const Case cases[] = {
+      {"lookup \"\" 01 02", TScriptVerb::Lookup, "", {"01", "02"}, false},
+      {"lookup E001", TScriptVerb::Lookup, "E001", {}, false},
+      {"lookup cancel", TScriptVerb::Lookup, "cancel", {}, true},
+      {"lookup \"cancel\"", TScriptVerb::Lookup, "cancel", {}, false},
+      {"date 20240229", TScriptVerb::Date, "20240229", {}, false},
+      {"date Cancel", TScriptVerb::Date, "Cancel", {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TScriptLine line = ParseScriptLine(c.text, 1);
+    ASSERT_EQ(line.kind, K::Action) << line.error;
+    EXPECT_EQ(line.action.verb, c.verb);
+    EXPECT_EQ(line.action.name, c.name);
+    EXPECT_EQ(line.action.codes, c.codes);
+    EXPECT_EQ(line.action.cancel, c.cancel);
+  }
+  for (const char* bad : {"lookup", "date", "date 2024-02-29", "date 1 2"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(ParseScriptLine(bad, 1).kind, K::Error);
+  }
+}
+
 TEST(LauncherScript, BracketsMakeNestedArraysOfValues) {
   using V = TScriptValue;
   struct Case {
