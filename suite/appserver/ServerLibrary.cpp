@@ -2,6 +2,8 @@
 // object over the database of the installation named in the process's registry file.
 #include <strings.h>
 
+#include <filesystem>
+
 #include "platform/com/ComObj.h"
 #include "suite/appserver/ReportCounterServer.h"
 #include "suite/appserver/ServerInstallation.h"
@@ -13,8 +15,12 @@ extern "C" __attribute__((visibility("default"))) vcl::HRESULT DllCreateObject(
   try {
     const std::string install = suite::RegisteredInstallation();
     if (install.empty()) return vcl::REGDB_E_CLASSNOTREG;
-    *object = std::make_shared<suite::TReportCounterServer>(suite::SuiteDbPath(install),
-                                                            suite::TOpenMode::CreateIfAbsent);
+    // A new installation gets its database (with the demo data) on first use.
+    const std::string database = suite::SuiteDbPath(install);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(database).parent_path(), ec);
+    *object =
+        std::make_shared<suite::TReportCounterServer>(database, suite::TOpenMode::CreateIfAbsent);
     return 0;
   } catch (...) {
     return vcl::E_FAIL;
