@@ -2,11 +2,11 @@
 
 namespace kv {
 
-VCL_IMPLEMENT_COMPONENT(TfrmZkpr42, TfrmBaseGene)
+VCL_IMPLEMENT_COMPONENT(TfrmZkpr42, TfrmBaseOpt)
 
 void TfrmZkpr42::Publish(vcl::TPublisher&) {}
 
-TfrmZkpr42::TfrmZkpr42(vcl::TComponent* owner) : TfrmBaseGene(owner) {
+TfrmZkpr42::TfrmZkpr42(vcl::TComponent* owner) : TfrmBaseOpt(owner) {
   SetName("frmZkpr42");
   Version = "20020702";
 }

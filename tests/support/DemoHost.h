@@ -1,8 +1,14 @@
-// The launcher's host object over a private copy of the demo suite database.
+// The launcher's host object over a private copy of the demo suite database, and a whole demo
+// installation around it for tests that start the plug-in's forms against the suite.
 #pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "suite/host/HostObject.h"
 #include "tests/support/SuiteDbFixture.h"
+#include "tests/support/TestSupport.h"
 
 namespace testsupport {
 
@@ -10,6 +16,53 @@ class DemoHost : private ScopedSuiteDb, public suite::THost {
  public:
   DemoHost() : ScopedSuiteDb(), suite::THost(ScopedSuiteDb::Path()) {}
   const std::string& DatabasePath() const { return ScopedSuiteDb::Path(); }
+  std::string InstallDir() const { return ScopedSuiteDb::InstallDir(); }
+};
+
+// A demo installation for the lifetime of the guard: the host over its database, the client
+// and server folders, a client configuration naming the in-process server ("127.0.0.1"), and
+// a registry file (the machine's ANSI code page, the installation key, and the application
+// server library `reportServerLibrary` registered under its ProgID), so that a form started
+// here reaches the same database through the host and the application server.
+class DemoInstallation : public DemoHost {
+ public:
+  explicit DemoInstallation(const std::string& reportServerLibrary, int codePage = 936)
+      : registry_("STEWARD_REGISTRY", InstallDir() + "/steward.reg") {
+    std::filesystem::create_directories(ClientDir());
+    std::filesystem::create_directories(ServerDir());
+    WriteFile(InstallDir() + "/steward.reg",
+              "Windows Registry Editor Version 5.00\r\n\r\n"
+              "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n"
+              "\"ACP\"=\"" +
+                  std::to_string(codePage) +
+                  "\"\r\n\r\n"
+                  "[HKEY_LOCAL_MACHINE\\Software\\KVL\\Steward]\r\n"
+                  "\"ClientPath\"=\"" +
+                  RegEscape(ClientDir()) + "\"\r\n\"ServerPath\"=\"" + RegEscape(ServerDir()) +
+                  "\"\r\n\"InstallPath\"=\"" + RegEscape(InstallDir()) +
+                  "\"\r\n\r\n"
+                  "[HKEY_CLASSES_ROOT\\ReportCounterS.dmReportCounter\\InprocServer32]\r\n"
+                  "@=\"" +
+                  RegEscape(reportServerLibrary) + "\"\r\n");
+    WriteClientIni("[Server Information]\r\nComputerName=127.0.0.1\r\nServerPort=211\r\n");
+    vcl::ResetACPCache();
+  }
+  ~DemoInstallation() { vcl::ResetACPCache(); }
+
+  std::string ClientDir() const { return InstallDir() + "/Client"; }
+  std::string ServerDir() const { return InstallDir() + "/Server"; }
+  void WriteClientIni(const std::string& text) const {
+    WriteFile(ClientDir() + "/StewardC.ini", text);
+  }
+  void WriteServerIni(const std::string& text) const {
+    WriteFile(ServerDir() + "/StewardS.ini", text);
+  }
+
+ private:
+  static void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  ScopedEnv registry_;
 };
 
 }  // namespace testsupport

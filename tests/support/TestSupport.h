@@ -108,6 +108,16 @@ class ScopedCodePage {
   ScopedEnv registry_;
 };
 
+// `s` as a string value of a registry file: backslashes and double quotes escaped.
+inline std::string RegEscape(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
 // A temporary installation for the lifetime of the guard: a registry file with the machine's
 // ANSI code page and the installation key (ClientPath, ServerPath), and the client and
 // server folders below a temporary folder, ready for configuration and language files.
@@ -135,7 +145,7 @@ class ScopedInstallation {
                    "\"\r\n\r\n"
                    "[HKEY_LOCAL_MACHINE\\Software\\KVL\\Steward]\r\n"
                    "\"ClientPath\"=\"" +
-                   Escape(client_) + "\"\r\n\"ServerPath\"=\"" + Escape(server_) + "\"\r\n");
+                   RegEscape(client_) + "\"\r\n\"ServerPath\"=\"" + RegEscape(server_) + "\"\r\n");
     vcl::ResetACPCache();
   }
   // The client configuration file, e.g. "[CodePage]\r\nUICodePage=950\r\n".
@@ -151,14 +161,6 @@ class ScopedInstallation {
   const TempDir& Root() const { return dir_; }
 
  private:
-  static std::string Escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-      if (c == '\\' || c == '"') out += '\\';
-      out += c;
-    }
-    return out;
-  }
 
   TempDir dir_;
   std::string client_;

@@ -63,7 +63,7 @@ struct Plugin : ::testing::Test {
     controller->HostObject = host.Object();
     controller->OnEvent = {&Record, &events};
   }
-  testsupport::DemoHost host;
+  testsupport::DemoInstallation host{REPORT_SERVER_LIBRARY};
   vcl::TScriptedUser user;
   Events events;
   std::unique_ptr<kv::TDLLBaseController> controller;
