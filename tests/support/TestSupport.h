@@ -161,7 +161,6 @@ class ScopedInstallation {
   const TempDir& Root() const { return dir_; }
 
  private:
-
   TempDir dir_;
   std::string client_;
   std::string server_;

@@ -19,6 +19,7 @@
 #include "plugin/DLLBaseCtrller.h"
 #include "plugin/DLLRPCtrller.h"
 #include "suite/host/HostObject.h"
+#include "tests/suite/appserver/ServerProcess.h"
 #include "tests/support/DemoHost.h"
 #include "tests/support/TestSupport.h"
 
@@ -195,6 +196,41 @@ TEST_F(Plugin, TheFormsShowAndDestroyWorkIsDoneBeforeTheHostHearsOfThem) {
   EXPECT_TRUE(state.converted);
   controller->FreeForm();
   EXPECT_TRUE(state.hostReleased);
+}
+
+// The same start-up over TCP: the client configuration names steward-appserver's address
+// and port instead of the in-process marker.
+TEST_F(Plugin, TheFormReachesTheServerOverTcpAndOutlivesIt) {
+  ASSERT_NE(controller, nullptr);
+  appservertest::ServerProcess server(
+      {"--install", host.InstallDir(), "--port", "0", "--address", "127.0.0.2"});
+  ASSERT_GT(server.Port(), 0) << server.Output();
+  host.WriteClientIni("[Server Information]\r\nComputerName=127.0.0.2\r\nServerPort=" +
+                      std::to_string(server.Port()) + "\r\n");
+  ASSERT_EQ(controller->Initialize(Params(4)), 0);
+  kv::TfrmBaseGene* form = static_cast<kv::TDLLRPCtrller*>(controller.get())->Form;
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(form->LocalServer);
+  EXPECT_TRUE(form->MainMidas->Connected());
+  EXPECT_TRUE(form->RightsFlag2) << "the rights came from the server";
+
+  // The server goes away while the form is open: closing the form still ends cleanly.
+  server.Stop(SIGKILL);
+  controller->FreeForm();
+  EXPECT_TRUE(controller->IsFormFreed());
+  EXPECT_EQ(events.codes.back(), 304);
+}
+
+TEST_F(Plugin, AServerThatIsDownAtStartIsReportedAndClosesTheForm) {
+  ASSERT_NE(controller, nullptr);
+  // Nothing listens on port 1 of this address.
+  host.WriteClientIni("[Server Information]\r\nComputerName=127.0.0.2\r\nServerPort=1\r\n");
+  user.ClickButton("OK");
+  EXPECT_EQ(controller->Initialize(Params(4)), -1);
+  ASSERT_FALSE(user.Shown().empty());
+  EXPECT_EQ(user.Shown().back().Message, host.MessageText("E", "000006"));
+  Pump();
+  EXPECT_TRUE(controller->IsFormFreed());
 }
 
 // The plug-in and the libraries it loads by name show their entry points and nothing else.
