@@ -31,19 +31,13 @@ class DemoInstallation : public DemoHost {
     std::filesystem::create_directories(ClientDir());
     std::filesystem::create_directories(ServerDir());
     WriteFile(InstallDir() + "/steward.reg",
-              "Windows Registry Editor Version 5.00\r\n\r\n"
-              "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n"
-              "\"ACP\"=\"" +
-                  std::to_string(codePage) +
-                  "\"\r\n\r\n"
-                  "[HKEY_LOCAL_MACHINE\\Software\\KVL\\Steward]\r\n"
-                  "\"ClientPath\"=\"" +
-                  RegEscape(ClientDir()) + "\"\r\n\"ServerPath\"=\"" + RegEscape(ServerDir()) +
-                  "\"\r\n\"InstallPath\"=\"" + RegEscape(InstallDir()) +
-                  "\"\r\n\r\n"
-                  "[HKEY_CLASSES_ROOT\\ReportCounterS.dmReportCounter\\InprocServer32]\r\n"
-                  "@=\"" +
-                  RegEscape(reportServerLibrary) + "\"\r\n");
+              InstallationRegistry(
+                  codePage, ClientDir(), ServerDir(),
+                  "\"InstallPath\"=\"" + RegEscape(InstallDir()) +
+                      "\"\r\n\r\n"
+                      "[HKEY_CLASSES_ROOT\\ReportCounterS.dmReportCounter\\InprocServer32]\r\n"
+                      "@=\"" +
+                      RegEscape(reportServerLibrary) + "\"\r\n"));
     WriteClientIni("[Server Information]\r\nComputerName=127.0.0.1\r\nServerPort=211\r\n");
     vcl::ResetACPCache();
   }

@@ -118,6 +118,21 @@ inline std::string RegEscape(const std::string& s) {
   return out;
 }
 
+// A registry file of an installation: the machine's ANSI code page and the installation key
+// with its client and server folders, then `more` (further values of that key, then further
+// keys, as registry file text).
+inline std::string InstallationRegistry(int codePage, const std::string& client,
+                                        const std::string& server, const std::string& more = "") {
+  return "Windows Registry Editor Version 5.00\r\n\r\n"
+         "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n"
+         "\"ACP\"=\"" +
+         std::to_string(codePage) +
+         "\"\r\n\r\n"
+         "[HKEY_LOCAL_MACHINE\\Software\\KVL\\Steward]\r\n"
+         "\"ClientPath\"=\"" +
+         RegEscape(client) + "\"\r\n\"ServerPath\"=\"" + RegEscape(server) + "\"\r\n" + more;
+}
+
 // A temporary installation for the lifetime of the guard: a registry file with the machine's
 // ANSI code page and the installation key (ClientPath, ServerPath), and the client and
 // server folders below a temporary folder, ready for configuration and language files.
@@ -137,15 +152,7 @@ class ScopedInstallation {
 
   // Rewrites the registry file with another ANSI code page.
   void SetCodePage(int codePage) {
-    dir_.Write("machine.reg",
-               "Windows Registry Editor Version 5.00\r\n\r\n"
-               "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n"
-               "\"ACP\"=\"" +
-                   std::to_string(codePage) +
-                   "\"\r\n\r\n"
-                   "[HKEY_LOCAL_MACHINE\\Software\\KVL\\Steward]\r\n"
-                   "\"ClientPath\"=\"" +
-                   RegEscape(client_) + "\"\r\n\"ServerPath\"=\"" + RegEscape(server_) + "\"\r\n");
+    dir_.Write("machine.reg", InstallationRegistry(codePage, client_, server_));
     vcl::ResetACPCache();
   }
   // The client configuration file, e.g. "[CodePage]\r\nUICodePage=950\r\n".
