@@ -130,6 +130,7 @@ TfrmBaseGene::TfrmBaseGene(vcl::TComponent* owner) : TKvForm(owner) {
   SchemeDateEntries = std::make_unique<vcl::TStringList>();
   OnClose = vcl::MethodOf<&TfrmBaseGene::FormClose>(this);
   OnDestroy = vcl::MethodOf<&TfrmBaseGene::FormDestroyEvent>(this);
+  WireSchemeList();
 }
 
 void TfrmBaseGene::FormCreate() {
@@ -839,11 +840,12 @@ void TfrmBaseGene::FormShow() {
   pgOption->SetActivePageIndex(0);
   pgOptionChange(pgOption);
   ConvertForm();
-  if (lstCondition->Columns()->Count() < 2) {
-    lstCondition->Columns()->Add()->SetWidth(151);
-    lstCondition->Columns()->Add()->SetWidth(80);
+  PrepareSchemeColumns();
+  try {
+    LoadSchemeList();
+  } catch (const vcl::Exception& e) {
+    KvConverter->ShowMessageDlg(e.Message(), TMsgDlgType::mtError, vcl::mbOK);
   }
-  LoadSchemeList();
 }
 
 void TfrmBaseGene::PrepareSystemPage() {
@@ -1077,52 +1079,8 @@ void TfrmBaseGene::RepaintHost() {
   if (HostWindow != 0) vcl::InvalidateWindow(static_cast<vcl::HWND>(HostWindow));
 }
 
-void TfrmBaseGene::lstConditionDblClick(vcl::TObject*) {
-  if (vcl::TListItem* item = lstCondition->Selected()) LoadScheme(item->Caption());
-}
-
-void TfrmBaseGene::mnListClick(vcl::TObject* sender) {
-  auto* item = dynamic_cast<vcl::TMenuItem*>(sender);
-  if (!item) return;
-  item->SetChecked(true);
-  if (item == mnLargeIcon) lstCondition->SetViewStyle(vcl::TViewStyle::vsIcon);
-  if (item == mnSmallIcon) lstCondition->SetViewStyle(vcl::TViewStyle::vsSmallIcon);
-  if (item == mnListStyle) lstCondition->SetViewStyle(vcl::TViewStyle::vsList);
-  if (item == mnDetails) lstCondition->SetViewStyle(vcl::TViewStyle::vsReport);
-}
-
 // ---------------------------------------------------------------------------------------
 // Host commands
-
-bool TfrmBaseGene::CheckHostScheme(const Variant& values) {
-  AnsiString message;
-  bool result = false;
-  if (!IsNonEmptyArray(values)) {
-    ShowMessageId(message);
-    return false;
-  }
-  message = "W;000014";
-  const Variant& items = Item(values, 0);
-  if (IsNonEmptyArray(items)) {
-    const int low = vcl::VarArrayLowBound(items, 1), high = vcl::VarArrayHighBound(items, 1);
-    for (int i = low; i <= high; ++i) {
-      const Variant& entry = items[i].Deref();
-      const AnsiString name =
-          IsNonEmptyArray(entry) &&
-                  vcl::VarArrayHighBound(entry, 1) - vcl::VarArrayLowBound(entry, 1) >= 1
-              ? vcl::VarToStr(Item(entry, 1))
-              : AnsiString();
-      vcl::TComponent* c = name.empty() ? nullptr : FindComponent(name);
-      result =
-          c && (c->InheritsFrom("TSelectPanel") || c->InheritsFrom("TCustomComboBox") ||
-                c->InheritsFrom("TComboBox") || HasProperty(c, "ItemIndex") ||
-                HasProperty(c, "Checked") || HasProperty(c, "Text") || HasProperty(c, "Lines"));
-    }
-  }
-  if (result) message.clear();
-  ShowMessageId(message);
-  return result;
-}
 
 void TfrmBaseGene::HandleHostCommand(const Variant& command) {
   LastHostCommand = command;
@@ -1245,27 +1203,9 @@ void TfrmBaseGene::AfterRightsLoaded() {}
 
 void TfrmBaseGene::ConfigureConnection(vcl::TSocketConnection*) {}
 
-bool TfrmBaseGene::SaveScheme(const AnsiString&, const AnsiString&, bool) {
-  return false;
-}
-
-bool TfrmBaseGene::LoadScheme(const AnsiString&) {
-  return false;
-}
-
-void TfrmBaseGene::LoadSchemeList() {
-  lstCondition->Items()->Clear();
-}
-
-bool TfrmBaseGene::AfterLoadScheme() {
-  return true;
-}
-
 bool TfrmBaseGene::RunHostMode(std::int32_t) {
   return true;
 }
-
-void TfrmBaseGene::BeforeSchemeValue(TControl*, Variant&) {}
 
 void TfrmBaseGene::ValidateControl(TControl*) {}
 

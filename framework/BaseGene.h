@@ -143,6 +143,56 @@ class TfrmBaseGene : public TKvForm {
   // holds a value; "W;000014" is reported otherwise.
   bool CheckHostScheme(const Variant& values);
 
+  // ---- condition schemes ----
+  // The control properties a scheme holds: items "component.property;" (the derived form
+  // that knows its controls tells the list; a blank list hides the scheme panel).
+  vcl::AnsiString ControlStateSpec;
+  void SetControlStateSpec(const vcl::AnsiString& list);
+  // Why the last SaveScheme failed: the server's refusal or the error ("" after a success).
+  vcl::AnsiString SchemeSaveError;
+  // The list text of a panel: each row's caption and its sub-items (each after character 1),
+  // character 4 after every row.
+  static vcl::AnsiString ListText(TSelectPanel* panel);
+  // Rebuilds the panel's list from part `part` (from 1; parts separated by character 3) of
+  // `line`; an empty part leaves the list empty. False when a row cannot be added.
+  bool FillList(const vcl::AnsiString& line, TSelectPanel* panel, int part);
+  // The value line of one property list item ("component.property").
+  vcl::AnsiString SchemeValue(const vcl::AnsiString& item);
+  // The date a scheme keeps for a date field: YYYYMMDD ("" when empty; the text as it is
+  // when it is no date); for a selection panel the begin date, character 3, the final date.
+  virtual vcl::AnsiString ApplySchemeDateOffsets(vcl::TControl* control);
+  // The save dialog: asks for the scheme's name; `replace` when the user agreed to replace
+  // the scheme of that name. False when cancelled.
+  virtual bool RunSaveSchemeDialog(vcl::AnsiString& name, bool& replace);
+  // The panel's actions: save the conditions under a name the user gives, open and delete
+  // (after confirmation) the selected scheme. Delete raises the server's refusal.
+  void SaveConditions();
+  void OpenSelectedScheme();
+  void DeleteSelectedScheme();
+  // Renames the scheme of `item`: refused (false, the error shown) for a blank name, one of
+  // more than 20 bytes or the name of another scheme; the same name changes nothing. Raises
+  // the server's refusal (after the rename-failed message).
+  bool RenameScheme(vcl::TListItem* item, const vcl::AnsiString& newName);
+  // The list item whose caption is exactly `name`, or nullptr.
+  vcl::TListItem* SchemeItem(const vcl::AnsiString& name) const;
+  // The view styles of the list, each marking its menu item.
+  void ViewIconExecute(vcl::TObject* sender);
+  void ViewSmallIconExecute(vcl::TObject* sender);
+  void ViewListExecute(vcl::TObject* sender);
+  void ViewReportExecute(vcl::TObject* sender);
+  // Handlers of the panel's buttons, menu items and list; errors are shown to the user.
+  void btnInsertClick(vcl::TObject* sender);
+  void btnOpenClick(vcl::TObject* sender);
+  void btnDeleteClick(vcl::TObject* sender);
+  void ToolButton1Click(vcl::TObject* sender);
+  void lstConditionEdited(vcl::TObject* sender, vcl::TListItem* item, vcl::AnsiString& text);
+
+ protected:
+  // Connects the panel's handlers (creation) and gives the list its columns (first show).
+  void WireSchemeList();
+  void PrepareSchemeColumns();
+
+ public:
   // ---- virtual operations, in slot order ----
   virtual void PrepareSystemPage();                                // 1
   virtual bool BuildRequest();                                     // 2
@@ -165,13 +215,15 @@ class TfrmBaseGene : public TKvForm {
                           const Variant& extra);                         // 17
   virtual void ConfigureConnection(vcl::TSocketConnection* connection);  // 18
   virtual bool SaveScheme(const vcl::AnsiString& properties, const vcl::AnsiString& name,
-                          bool replace);                                   // 19
-  virtual bool LoadScheme(const vcl::AnsiString& name);                    // 20
-  virtual void LoadSchemeList();                                           // 21
-  virtual bool AfterLoadScheme();                                          // 22
-  virtual bool RunHostMode(std::int32_t mode);                             // 23
-  virtual void BeforeSchemeValue(vcl::TControl* control, Variant& value);  // 24
-  virtual void ValidateControl(vcl::TControl* control);                    // 25
+                          bool replace);  // 19
+  virtual bool LoadScheme(const vcl::AnsiString& properties,
+                          const vcl::AnsiString& values);  // 20
+  virtual bool LoadSchemeList();                           // 21
+  virtual bool AfterLoadScheme();                          // 22
+  virtual bool RunHostMode(std::int32_t mode);             // 23
+  virtual void BeforeSchemeValue(vcl::TComponent* component,
+                                 vcl::AnsiString& line);  // 24
+  virtual void ValidateControl(vcl::TControl* control);   // 25
 
   // The F2 handler: derived forms handle their own controls and call this for the rest.
   virtual void LookupKey(std::uint16_t key, vcl::TControl* control);

@@ -200,6 +200,9 @@ class TRun : public TScriptTarget {
   void QueueDate(const std::string& yyyymmdd, bool cancel) override {
     user_.Answer(DatePickAction(yyyymmdd, !cancel));
   }
+  void QueuePrompt(const std::string& text, bool cancel) override {
+    user_.Answer(TextPromptAction(vcl::Utf8ToAnsi(text), !cancel));
+  }
   std::int32_t Execute(const vcl::Variant& command) override {
     return controller_->Execute(vcl::VarArrayOf({vcl::Variant(program_), command}));
   }

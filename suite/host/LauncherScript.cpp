@@ -27,6 +27,9 @@
 //                           [[Caption ed01] [Caption sp02]] ["a b" 2] and [] (empty)
 //   message TYPE MODE [SCHEME VALUE ...]
 //                           the same command through HandleMessage with message type TYPE
+//   prompt TEXT             answer the next text prompt (the scheme name prompt): TEXT
+//                           into its edit, OK; "prompt cancel" cancels it
+//   print NAME              print the control NAME: its text, or a list view's rows
 //   screenshot FILE         render the screen to the PNG file FILE
 //   wait MILLISECONDS       handle messages and timers for that long
 //   close                   close the form in front, as its close box does
@@ -45,9 +48,11 @@
 #include "platform/rtl/MessageQueue.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/Render.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Input.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.h"
 
 namespace suite {
 
@@ -321,6 +326,14 @@ TScriptLine ParseScriptLine(std::string_view text, int lineNumber) {
     const bool digits =
         a.name.size() == 8 && a.name.find_first_not_of("0123456789") == std::string::npos;
     if (!a.cancel && !digits) return Error(lineNumber, "date takes a day YYYYMMDD or cancel");
+  } else if (verb == "prompt") {
+    a.verb = TScriptVerb::Prompt;
+    if (args != 1)
+      return Error(lineNumber, "prompt takes one text (quoted when it has blanks) or cancel");
+    a.cancel = !quoted[1] && Lower(words[1]) == "cancel";
+    a.name = words[1];
+  } else if (verb == "print") {
+    if (!expectOne(TScriptVerb::Print, "control name")) return Error(lineNumber, error);
   } else if (verb == "screenshot") {
     if (!expectOne(TScriptVerb::Screenshot, "file name")) return Error(lineNumber, error);
   } else if (verb == "type") {
@@ -422,13 +435,15 @@ bool RunUnguarded(const TScriptAction& a, TScriptTarget& target, std::ostream& o
     case TScriptVerb::Type:
     case TScriptVerb::Key:
     case TScriptVerb::Close:
+    case TScriptVerb::Print:
       form = target.TargetForm();
       if (!form) return fail("no form is showing");
       break;
     default:
       break;
   }
-  if (a.verb == TScriptVerb::Focus || a.verb == TScriptVerb::Click) {
+  if (a.verb == TScriptVerb::Focus || a.verb == TScriptVerb::Click ||
+      a.verb == TScriptVerb::Print) {
     control = dynamic_cast<vcl::TControl*>(FindNamed(form, a.name));
     if (!control) return fail("no control \"" + a.name + "\" on the form \"" + form->Name() + "\"");
   }
@@ -465,6 +480,12 @@ bool RunUnguarded(const TScriptAction& a, TScriptTarget& target, std::ostream& o
       break;
     case TScriptVerb::Date:
       target.QueueDate(a.name, a.cancel);
+      break;
+    case TScriptVerb::Prompt:
+      target.QueuePrompt(a.name, a.cancel);
+      break;
+    case TScriptVerb::Print:
+      out << DescribeControl(*control) << std::flush;
       break;
     case TScriptVerb::Execute: {
       // The call runs first: it may print events of its own.
@@ -504,6 +525,44 @@ bool RunUnguarded(const TScriptAction& a, TScriptTarget& target, std::ostream& o
 }
 
 }  // namespace
+
+vcl::TScriptedUser::Action TextPromptAction(const vcl::AnsiString& text, bool ok) {
+  return [text, ok](vcl::TCustomForm& form) {
+    vcl::TCustomEdit* edit = nullptr;
+    vcl::TButton *accept = nullptr, *cancel = nullptr;
+    for (int i = 0; i < form.ComponentCount(); ++i) {
+      vcl::TComponent* c = form.Components(i);
+      if (auto* e = dynamic_cast<vcl::TCustomEdit*>(c);
+          e && e->Visible() && e->Enabled() && (!edit || e->TabOrder() < edit->TabOrder()))
+        edit = e;
+      if (auto* b = dynamic_cast<vcl::TButton*>(c); b && b->Visible() && b->Enabled()) {
+        if (b->Default() && !accept) accept = b;
+        if (b->Cancel() && !cancel) cancel = b;
+      }
+    }
+    if (ok && edit) edit->SetText(text);
+    if (vcl::TButton* chosen = ok ? accept : cancel)
+      vcl::ClickControl(chosen);
+    else
+      form.SetModalResult(ok ? vcl::mrOk : vcl::mrCancel);
+  };
+}
+
+std::string DescribeControl(const vcl::TControl& control) {
+  const std::string name = control.Name();
+  if (auto* list = dynamic_cast<const vcl::TListView*>(&control)) {
+    std::string out = name + ": " + std::to_string(list->Items()->Count()) + " rows\n";
+    for (int i = 0; i < list->Items()->Count(); ++i) {
+      vcl::TListItem* item = list->Items()->Item(i);
+      out += "  " + vcl::AnsiToUtf8(item->Caption());
+      for (int s = 0; s < item->SubItems()->Count(); ++s)
+        out += " | " + vcl::AnsiToUtf8(item->SubItems()->Get(s));
+      out += "\n";
+    }
+    return out;
+  }
+  return name + ": \"" + vcl::AnsiToUtf8(control.GetText()) + "\"\n";
+}
 
 bool RunScriptAction(const TScriptAction& action, TScriptTarget& target, std::ostream& out) {
   try {

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "platform/rtl/Variant.h"
+#include "platform/ui/ScriptedUser.h"
 #include "platform/vcl/Events.h"
 
 namespace vcl {
 class TCustomForm;
-}
+class TControl;
+}  // namespace vcl
 
 namespace suite {
 
@@ -26,6 +28,8 @@ enum class TScriptVerb {
   Answer,      // answer BUTTON
   Lookup,      // lookup FILTER [CODE ...] | lookup cancel
   Date,        // date YYYYMMDD | date cancel
+  Prompt,      // prompt TEXT | prompt cancel
+  Print,       // print NAME
   Execute,     // execute MODE [SCHEME VALUE ...]
   Message,     // message TYPE MODE [SCHEME VALUE ...]
   Screenshot,  // screenshot FILE
@@ -67,7 +71,7 @@ struct TScriptAction {
   bool scheme = false;  // the scheme flag of the command
   std::vector<TScriptValue> values;
   std::vector<std::string> codes;  // Lookup: the rows to pick
-  bool cancel = false;             // Lookup, Date: cancel the window
+  bool cancel = false;             // Lookup, Date, Prompt: cancel the window
 };
 
 // One parsed line: an action, nothing (blank or comment), or an error text.
@@ -100,6 +104,8 @@ class TScriptTarget {
                            bool cancel) = 0;
   // Queues the answer to the next date picker: the day `yyyymmdd`, OK; or Cancel.
   virtual void QueueDate(const std::string& yyyymmdd, bool cancel) = 0;
+  // Queues the answer to the next text prompt: `text` (UTF-8) in its edit, OK; or Cancel.
+  virtual void QueuePrompt(const std::string& text, bool cancel) = 0;
   // The controller's Execute and HandleMessage.
   virtual std::int32_t Execute(const vcl::Variant& command) = 0;
   virtual std::int32_t HandleMessage(std::int32_t type, const vcl::Variant& data) = 0;
@@ -109,6 +115,14 @@ class TScriptTarget {
 // [mode, [scheme flag, [values...]]]; texts in the ANSI code page, arrays as variant arrays.
 vcl::Variant HostCommand(int mode, bool hasScheme, bool scheme,
                          const std::vector<TScriptValue>& values);
+
+// The answer to a modal form that asks for a text: `text` into its first edit (in tab
+// order), then its default button when `ok`, else its cancel button.
+vcl::TScriptedUser::Action TextPromptAction(const vcl::AnsiString& text, bool ok);
+
+// What `print` shows of a control: its text, or for a list view its rows (caption and
+// sub-items separated by " | "), one per line after "NAME: N rows". UTF-8.
+std::string DescribeControl(const vcl::TControl& control);
 
 // Runs one action and then handles pending messages. Problems (no such control, a control
 // that cannot take the focus or the keys, an exception from the plug-in) are written to `out`

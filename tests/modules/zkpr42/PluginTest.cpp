@@ -366,3 +366,36 @@ TEST(LauncherWithPlugin, ScriptSchemeCommandsCarryNestedArrays) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scheme saved through the launcher's script is listed, opened and deleted by later runs on
+// the same installation: schemes live in the suite database.
+TEST(LauncherWithPlugin, ASavedSchemeIsFoundAgainAfterARestart) {
+  testsupport::TempDir dir;
+  int exitCode = -1;
+  std::string output = RunLauncher(
+      dir, "prompt \"月报 A\"\nclick btnInsert\nprint lstCondition\nkey Esc\n", exitCode);
+  EXPECT_EQ(exitCode, 0) << output;
+  EXPECT_NE(output.find("form TfrmSchemeName"), std::string::npos) << output;
+  EXPECT_NE(output.find("lstCondition: 1 rows\n  月报 A | "), std::string::npos) << output;
+
+  output = RunLauncher(dir,
+                       "print lstCondition\nfocus lstCondition\nkey Home\nclick btnOpen\n"
+                       "answer Yes\nclick btnDelete\nprint lstCondition\nkey Esc\n",
+                       exitCode);
+  EXPECT_EQ(exitCode, 0) << output;
+  const size_t listed = output.find("lstCondition: 1 rows\n  月报 A | ");
+  ASSERT_NE(listed, std::string::npos) << output;
+  // Opening shows nothing (no unreadable-scheme message); deleting asks first.
+  const size_t asked = output.find("dialog ", listed);
+  ASSERT_NE(asked, std::string::npos) << output;
+  EXPECT_NE(output.find("确实要删除此方案吗？月报 A", asked), std::string::npos) << output;
+  EXPECT_EQ(output.find("dialog ", asked + 1), std::string::npos) << output;
+  EXPECT_NE(output.find("lstCondition: 0 rows", asked), std::string::npos) << output;
+
+  output = RunLauncher(dir, "print lstCondition\nkey Esc\n", exitCode);
+  EXPECT_NE(output.find("lstCondition: 0 rows"), std::string::npos) << output;
+}
+
+}  // namespace

@@ -36,6 +36,11 @@ TEST(LauncherScript, ParsesActionsAndReportsBadLines) {
       {"type say \"hi\"", K::Action, TScriptVerb::Type, "say \"hi\""},
       {"type 部门", K::Action, TScriptVerb::Type, "部门"},
       {"close", K::Action, TScriptVerb::Close},
+      {"prompt \"月报 A\"", K::Action, TScriptVerb::Prompt, "月报 A"},
+      {"print lstCondition", K::Action, TScriptVerb::Print, "lstCondition"},
+      {"prompt", K::Error, TScriptVerb::Close, "", "prompt takes one text"},
+      {"prompt a b", K::Error, TScriptVerb::Close, "", "prompt takes one text"},
+      {"print", K::Error, TScriptVerb::Close, "", "print takes one control name"},
       {"jump edJob", K::Error, TScriptVerb::Close, "", "unknown action \"jump\""},
       {"focus", K::Error, TScriptVerb::Close, "", "focus takes one control name"},
       {"click a b", K::Error, TScriptVerb::Close, "", "click takes one control name"},
@@ -129,6 +134,8 @@ TEST(LauncherScript, LookupAndDateLinesAnswerTheirWindows) {
       {"lookup \"cancel\"", TScriptVerb::Lookup, "cancel", {}, false},
       {"date 20240229", TScriptVerb::Date, "20240229", {}, false},
       {"date Cancel", TScriptVerb::Date, "Cancel", {}, true},
+      {"prompt cancel", TScriptVerb::Prompt, "cancel", {}, true},
+      {"prompt \"cancel\"", TScriptVerb::Prompt, "cancel", {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
