@@ -1,8 +1,10 @@
 // steward-appserver --install DIR --port N [--address A]
+// steward-appserver --install DIR --jobs
 //
 // Serves the application server object over TCP: one server object, with a database
 // connection of its own, per client connection. Prints "listening on A:N" once ready (with
-// the port actually chosen when N is 0) and stops cleanly on SIGINT or SIGTERM.
+// the port actually chosen when N is 0) and stops cleanly on SIGINT or SIGTERM. With --jobs it
+// prints the installation's jobs instead and exits.
 #include <signal.h>
 
 #include <cstdlib>
@@ -13,6 +15,7 @@
 
 #include "platform/db/AppServerHost.h"
 #include "platform/rtl/Strings.h"
+#include "suite/appserver/JobList.h"
 #include "suite/appserver/ReportCounterServer.h"
 
 namespace {
@@ -21,10 +24,13 @@ constexpr int kExitOk = 0, kExitUsage = 1, kExitInstall = 2, kExitListen = 3;
 
 const char* const kUsage =
     "usage: steward-appserver --install DIR --port N [--address A]\n"
+    "       steward-appserver --install DIR --jobs\n"
     "  --install DIR  installation folder; its database is DIR/Data/suite.db (made with the\n"
     "                 demo data when absent)\n"
     "  --port N       TCP port to listen on; 0 picks a free one\n"
-    "  --address A    address to listen on (default 127.0.0.1)\n";
+    "  --address A    address to listen on (default 127.0.0.1)\n"
+    "  --jobs         print the installation's jobs (number, program, user, state, next\n"
+    "                 run, schedule and conditions) and exit\n";
 
 bool ParsePort(std::string_view text, int& port) {
   if (text.empty() || text.size() > 5) return false;
@@ -43,11 +49,16 @@ bool ParsePort(std::string_view text, int& port) {
 int main(int argc, char** argv) {
   std::string install, address = "127.0.0.1";
   int port = -1;
+  bool listJobs = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
       return kExitOk;
+    }
+    if (arg == "--jobs") {
+      listJobs = true;
+      continue;
     }
     if (i + 1 >= argc || (arg != "--install" && arg != "--port" && arg != "--address")) {
       std::cerr << "steward-appserver: unknown or incomplete argument \"" << arg << "\"\n"
@@ -64,6 +75,19 @@ int main(int argc, char** argv) {
                 << "\"\n";
       return kExitUsage;
     }
+  }
+  if (listJobs && !install.empty()) {
+    std::error_code ec;
+    const std::string database =
+        suite::SuiteDbPath(std::filesystem::absolute(install, ec).string());
+    try {
+      suite::TSuiteDb db(database, suite::TOpenMode::ReadOnly);
+      suite::PrintJobList(db, std::cout);
+    } catch (const std::exception& e) {
+      std::cerr << "steward-appserver: cannot read the installation's jobs: " << e.what() << "\n";
+      return kExitInstall;
+    }
+    return kExitOk;
   }
   if (install.empty() || port < 0) {
     std::cerr << "steward-appserver: --install and --port are required\n" << kUsage;

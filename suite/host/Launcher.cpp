@@ -22,6 +22,7 @@
 #include "platform/vcl/Input.h"
 #include "platform/vcl/StdCtrls.h"
 #include "plugin/DLLBaseCtrller.h"
+#include "suite/appserver/JobList.h"
 #include "suite/db/SuiteDb.h"
 #include "suite/host/DatePicker.h"
 #include "suite/host/HostObject.h"
@@ -241,7 +242,8 @@ void HandleMessages(std::ostream& out) {
 
 std::string UsageText() {
   return "usage: steward-host PROGRAM [--user USER] [--company ID] [--database NAME]\n"
-         "                    [--install DIR] [--script FILE] [--screenshot FILE]\n";
+         "                    [--install DIR] [--script FILE] [--screenshot FILE]\n"
+         "       steward-host --jobs [--install DIR]   (print the installation's jobs)\n";
 }
 
 bool ParseLaunchArguments(const std::vector<std::string>& args, TLaunchOptions& options,
@@ -269,6 +271,10 @@ bool ParseLaunchArguments(const std::vector<std::string>& args, TLaunchOptions& 
       *target = args[++i];
       continue;
     }
+    if (a == "--jobs") {
+      options.listJobs = true;
+      continue;
+    }
     if (a.rfind("--", 0) == 0) {
       error = "unknown option " + a;
       return false;
@@ -279,7 +285,7 @@ bool ParseLaunchArguments(const std::vector<std::string>& args, TLaunchOptions& 
     }
     options.program = a;
   }
-  if (options.program.empty()) {
+  if (options.program.empty() && !options.listJobs) {
     error = "the program id is missing";
     return false;
   }
@@ -391,6 +397,16 @@ int RunLauncher(const TLaunchOptions& options, std::ostream& out, std::ostream& 
   if (!PrepareInstallation(install, error)) {
     err << "steward-host: " << error << std::endl;
     return kExitInstall;
+  }
+  if (options.listJobs) {
+    try {
+      TSuiteDb db(SuiteDbPath(fs::absolute(install).string()), TOpenMode::ReadOnly);
+      PrintJobList(db, out);
+    } catch (const std::exception& e) {
+      err << "steward-host: cannot read the installation's jobs: " << e.what() << std::endl;
+      return kExitInstall;
+    }
+    return kExitOk;
   }
   const std::string registry = (fs::absolute(install) / "steward.reg").string();
   ::setenv("STEWARD_REGISTRY", registry.c_str(), 1);

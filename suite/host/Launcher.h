@@ -17,6 +17,7 @@ struct TLaunchOptions {
   std::string install;  // installation folder; empty: DefaultInstallFolder()
   std::string script;
   std::string screenshot;
+  bool listJobs = false;  // --jobs: print the installation's jobs instead of running
 };
 
 // Exit codes of the launcher.
@@ -27,7 +28,8 @@ inline constexpr int kExitPlugin = 3;      // no plug-in, not loadable, no GetCo
 inline constexpr int kExitInitialize = 4;  // Initialize failed (-1 or an exception)
 inline constexpr int kExitScript = 5;      // the run ended, but script lines had problems
 
-// Reads "PROGRAM [options]" (the arguments after the program name); false with `error`.
+// Reads "PROGRAM [options]" or "--jobs [--install DIR]" (the arguments after the program
+// name); false with `error`.
 bool ParseLaunchArguments(const std::vector<std::string>& args, TLaunchOptions& options,
                           std::string& error);
 std::string UsageText();
