@@ -451,8 +451,8 @@ bool TfrmBaseOpt::FillRunModeItems(Variant& environment) {
 
 void TfrmBaseOpt::AfterRightsLoaded() {
   TfrmBaseGene::AfterRightsLoaded();
+  // The scheme panel goes when the list is blank (SetControlStateSpec hides it).
   CollectStateControls();
-  if (vcl::Trim(ControlStateSpec).empty()) pnlCondition->Hide();
 }
 
 void TfrmBaseOpt::ConfigureConnection(vcl::TSocketConnection* connection) {
@@ -486,7 +486,7 @@ void TfrmBaseOpt::LoadRights() {
 void TfrmBaseOpt::StoreDynamicDate() {}
 
 void TfrmBaseOpt::CollectStateControls() {
-  ControlStateSpec.clear();
+  AnsiString spec;
   // Containers (panels, group boxes) are walked into; compound controls count as one.
   std::function<void(TWinControl*)> walk = [&](TWinControl* parent) {
     for (TWinControl* c : parent->TabList()) {
@@ -503,7 +503,7 @@ void TfrmBaseOpt::CollectStateControls() {
                dynamic_cast<vcl::TRadioButton*>(c))
         property = ".checked";
       if (!property.empty())
-        ControlStateSpec += c->Name() + property + ";";
+        spec += c->Name() + property + ";";
       else
         walk(c);
     }
@@ -512,6 +512,7 @@ void TfrmBaseOpt::CollectStateControls() {
     vcl::TTabSheet* page = pgOption->Pages(i);
     if (page != tsOption2 && page != tsPeriodOption) walk(page);
   }
+  SetControlStateSpec(spec);
 }
 
 AnsiString TfrmBaseOpt::DefaultRecipients() const {

@@ -135,8 +135,6 @@ class TfrmBaseOpt : public TfrmBaseGene {
   // condition schemes: "name.property;" per control.
   virtual void CollectStateControls();
 
-  // The control-state list of the condition schemes, built by CollectStateControls.
-  vcl::AnsiString ControlStateSpec;
 
   // The default recipients document: the current user as a portal user, message on, short
   // message and mail off.
