@@ -59,14 +59,15 @@ inline Variant CompanyParams(const char* company) {
   return vcl::VarArrayOf({"ADMIN", company, "STEWARD", 4711, "x"});
 }
 
-// A shown, initialised TfrmFields over the demo host.
-class FieldsForm {
+// A TfrmFields (or a form derived from it) over the demo host.
+template <typename Form = TfrmFields>
+class FieldsFormOf {
  public:
-  FieldsForm() : form(vcl::Create<TfrmFields>(nullptr)) {
+  FieldsFormOf() : form(vcl::Create<Form>(nullptr)) {
     form->HostObject = host.Object();
     form->SetModuleFileName("/opt/steward/C_PKG/ZKPR42C.so");
   }
-  ~FieldsForm() { TakeClosePosted(*form); }
+  ~FieldsFormOf() { TakeClosePosted(*form); }
 
   // Initialises the form for `company` and shows it.
   bool Start(const char* company = "01") {
@@ -86,7 +87,8 @@ class FieldsForm {
   testsupport::ScopedCodePage chinese{936};
   testsupport::DemoHost host;
   vcl::TScriptedUser user;
-  std::unique_ptr<TfrmFields, vcl::TFreeDeleter> form;
+  std::unique_ptr<Form, vcl::TFreeDeleter> form;
 };
+using FieldsForm = FieldsFormOf<>;
 
 }  // namespace frameworktest
