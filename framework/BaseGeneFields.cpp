@@ -109,6 +109,7 @@ AnsiString TfrmBaseGene::DatePick(const AnsiString& text) {
 // Date fields
 
 bool TfrmBaseGene::ValidateDateField(TControl* control, bool entering) {
+  FieldMessage.clear();
   auto* panel = dynamic_cast<TSelectPanel*>(control);
   auto* masked = dynamic_cast<vcl::TMaskEdit*>(control);
   auto* edit = dynamic_cast<vcl::TEdit*>(control);
@@ -136,7 +137,6 @@ bool TfrmBaseGene::ValidateDateField(TControl* control, bool entering) {
   } else {
     fields = {static_cast<vcl::TCustomEdit*>(control)};
   }
-  FieldMessage.clear();
   for (vcl::TCustomEdit* field : fields) {
     const AnsiString date = NormaliseDate(field->GetText());
     // Only a whole "YYYYMMDD" date passes: a longer text could start with a real date.
