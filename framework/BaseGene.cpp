@@ -34,6 +34,7 @@ VCL_IMPLEMENT_COMPONENT(TfrmBaseGene, TKvForm)
 
 void TfrmBaseGene::Publish(vcl::TPublisher& p) {
   p.Bool("WantLog", &TfrmBaseGene::WantLog, &TfrmBaseGene::SetWantLog);
+  PublishFieldEvents(p);
 }
 
 namespace {
@@ -387,6 +388,7 @@ bool TfrmBaseGene::InitializeFromParams(const Variant& params) {
 }
 
 void TfrmBaseGene::LoadProgramIdentity() {
+  SaveColors(this);
   ConnectHostServices();
   THostObject host(HostObject);
   try {
@@ -408,7 +410,7 @@ void TfrmBaseGene::AddOptions(int count) {
 }
 
 void TfrmBaseGene::SetupProgram() {
-  DateControls = "edPrintDate";
+  SetDateControls("edPrintDate");
   JobKind = "R";
   EnvCount = 9;
   AddOptions(0);
@@ -1117,16 +1119,6 @@ void TfrmBaseGene::HandleHostCommand(const Variant& command) {
 // ---------------------------------------------------------------------------------------
 // Base behaviour of the virtual operations
 
-bool TfrmBaseGene::BuildRequest() {
-  // The request is put together by the condition packing of the derived forms' layers; the
-  // base form on its own has no conditions to send.
-  return false;
-}
-
-void TfrmBaseGene::SetRequiredControls(const AnsiString& list) {
-  RequiredControls = list;
-}
-
 bool TfrmBaseGene::RunLocally(const TLocalJob& job) {
   vcl::Application()->ProcessMessages();
   vcl::TStringList folders;
@@ -1181,23 +1173,11 @@ bool TfrmBaseGene::RunLocally(const TLocalJob& job) {
 
 void TfrmBaseGene::ReservedHook1() {}
 
-bool TfrmBaseGene::BuildConditionValues(Variant&, int) {
-  return false;
-}
-
 bool TfrmBaseGene::ApplyHostValues(const Variant&) {
   return false;
 }
 
 void TfrmBaseGene::ReservedHook2() {}
-
-bool TfrmBaseGene::BuildEnvironment(Variant&, int) {
-  return false;
-}
-
-bool TfrmBaseGene::BuildConditionTexts(Variant&, int) {
-  return false;
-}
 
 void TfrmBaseGene::AfterRightsLoaded() {}
 

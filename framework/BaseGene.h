@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -228,6 +229,21 @@ class TfrmBaseGene : public TKvForm {
   // The F2 handler: derived forms handle their own controls and call this for the rest.
   virtual void LookupKey(std::uint16_t key, vcl::TControl* control);
 
+  // ---- the job request ----
+  // The one-character marks of a range item and a list item.
+  static Variant RangeMark();
+  static Variant ListMark();
+  // Puts the panel's value at array[index]: [range mark, begin text, final text] in range
+  // input, else its list item.
+  void PackPanel(TSelectPanel* panel, Variant& array, int index);
+  // Puts the list item [mark, row 1, ..., row R] (each row [caption, sub-items ...]) at
+  // array[index]; an index below 0 makes the list item the whole array.
+  void PackPanelList(TSelectPanel* panel, Variant& array, int index, const Variant& mark);
+  // Puts [range mark, begin, final] at array[index], both dates normalised to "YYYYMMDD" and
+  // in ascending order (when both are given).
+  void PackDateRange(const vcl::AnsiString& begin, const vcl::AnsiString& final, int index,
+                     Variant& array);
+
   // ---- host services and the application server ----
   void ConnectHostServices();
   void ConnectLookupService();
@@ -258,6 +274,65 @@ class TfrmBaseGene : public TKvForm {
                       vcl::TMsgDlgButtons buttons, const std::vector<vcl::AnsiString>& arguments);
   int MessageDialog(const vcl::AnsiString& text, vcl::TMsgDlgType type,
                     vcl::TMsgDlgButtons buttons);
+
+  // ---- date fields, required fields and code checks ----
+  // Colour of the required fields: light yellow.
+  static constexpr vcl::TColor kRequiredColor = 11534335;
+  // The colours of the form's controls as SaveColors found them ("name=colour", a selection
+  // panel as "name.edBegin=", "name.edFinal=" and "name.ListBox=").
+  vcl::TStringList SavedColors;
+  // The handlers that hooked controls had before the form's own, keyed by control name, "."
+  // and event name ("ed01.OnEnter", "btnOk.OnClick"). The first handler remembered under a key
+  // stays until the hook is undone.
+  std::map<vcl::AnsiString, vcl::TMethod> DateFieldHandlers, ButtonHandlers;
+  // The message the last field validation left for its caller to report ("" after success).
+  vcl::AnsiString FieldMessage;
+
+  // The company's date type ("Sys001", 1 when missing) and separator ("Sys002", "/").
+  int GetDateType();
+  vcl::AnsiString GetDateSeparator();
+  // The input mask of a full date and what an empty date edit shows, in the company's layout.
+  vcl::AnsiString DateMask();
+  vcl::AnsiString EmptyDateText();
+  // A date as shown in the company's layout to "YYYYMMDD" (see NormaliseDateText).
+  vcl::AnsiString NormaliseDate(const vcl::AnsiString& text);
+  // Entering: gives the field the date mask (a plain edit that is empty, the empty date
+  // text). Leaving: checks the field (a panel's begin, then final edit): a date that is no
+  // real "YYYYMMDD" date from 1753 to 9999 records "E;000005" for the caller to report and
+  // focuses the field. False for a control that cannot be a date field, after a message box.
+  bool ValidateDateField(vcl::TControl* control, bool entering);
+  // Declares the date fields (component names, comma-separated). The list goes in front of
+  // the earlier declaration, whose hooks are undone first; each named control is hooked with
+  // OnDateFieldEnter/OnDateFieldExit, and a selection panel compares its range as dates.
+  void SetDateControls(const vcl::AnsiString& list);
+  // True when a tested required field is empty: "E;000037" is reported, its page shown and
+  // the field focused.
+  bool CheckRequired();
+  // True when the component's Text holds nothing but blanks and the literals of its mask.
+  // A component without Text is not empty.
+  static bool IsTextEmpty(vcl::TComponent* component);
+  // Remembers the colours of the controls in `container`, at any depth, into SavedColors,
+  // and puts the remembered ones back.
+  void SaveColors(vcl::TWinControl* container);
+  void RestoreColors(vcl::TWinControl* container);
+  // Checks that `values` is a code of `table` through the host's validator (column -2: as a
+  // query). A missing code reports "E;000001" (kind "E") or "W;000004" (kind "W") with the
+  // text of information "000008" and gives false; other kinds report nothing. On success
+  // `value` is the row's element `column` (the whole row when the row has no such element,
+  // empty when there is no row). Empty values and a move towards btnCancel pass unchecked.
+  bool CheckCode(const vcl::AnsiString& table, const vcl::AnsiString& key, const Variant& values,
+                 const vcl::AnsiString& kind, int column, Variant& value);
+  // F2 on a date field: the host's date quick-pick for `text`, as a full date.
+  vcl::AnsiString DatePick(const vcl::AnsiString& text);
+  // The handlers the form installs on date fields and command buttons.
+  vcl::TNotifyEvent OnDateFieldEnter() const;
+  vcl::TNotifyEvent OnDateFieldExit() const;
+  vcl::TNotifyEvent OnRequiredExit() const;
+  void DateFieldEnter(vcl::TObject* sender);
+  void DateFieldExit(vcl::TObject* sender);
+  void RequiredExit(vcl::TObject* sender);
+  // Publishes the three handlers as read-only events.
+  static void PublishFieldEvents(vcl::TPublisher& p);
 
   // ---- navigation ----
   // The caption: program name, the edition text for ProductID 5, and "[company]".
