@@ -321,35 +321,12 @@ bool IsDateControl(const TfrmBaseGene& form, const AnsiString& name) {
   return false;
 }
 
-// The company's date type ("Sys001", 1 when unset) and separator ("Sys002", "/").
-int CompanyDateType(TfrmBaseGene& form) {
-  return vcl::StrToIntDef(form.GetSysItem("Sys001"), 1);
-}
-
-AnsiString CompanyDateSeparator(TfrmBaseGene& form) {
-  const AnsiString separator = form.GetSysItem("Sys002");
-  return separator.empty() ? AnsiString("/") : separator;
-}
-
-// The input mask of a full date in the company's format.
-AnsiString CompanyDateMask(TfrmBaseGene& form) {
-  const int type = CompanyDateType(form);
-  const AnsiString s = CompanyDateSeparator(form);
-  const AnsiString year = type >= 1 && type <= 3 ? "9999"
-                          : type == 4            ? "99"
-                          : type == 5            ? "999"
-                                                 : "";
-  if (type == 2 || type == 3) return "99" + s + "99" + s + year + ";1; ";
-  return year + s + "99" + s + "99" + ";1; ";
-}
-
 // A shown date as YYYYMMDD: "" for a field without digits (empty, or only the mask's
 // separators), the text itself when it is no date.
 AnsiString ShownDateToYmd(TfrmBaseGene& form, const AnsiString& shown) {
   const AnsiString text = vcl::Trim(shown);
   if (text.find_first_of("0123456789") == AnsiString::npos) return "";
-  const vcl::TDateTime date =
-      ParseDateByType(text, CompanyDateType(form), CompanyDateSeparator(form));
+  const vcl::TDateTime date = ParseDateByType(text, form.GetDateType(), form.GetDateSeparator());
   return date != 0 ? vcl::FormatDateTime("yyyymmdd", date) : text;
 }
 
@@ -358,7 +335,7 @@ AnsiString YmdToShownDate(TfrmBaseGene& form, const AnsiString& ymd) {
   if (vcl::Trim(ymd).empty()) return "";
   const vcl::TDateTime date = YYYYMMDDToDate(vcl::Trim(ymd));
   if (date == 0) Unreadable("date \"" + ymd + "\"");
-  return FormatDateByType(CompanyDateType(form), CompanyDateSeparator(form), date);
+  return FormatDateByType(form.GetDateType(), form.GetDateSeparator(), date);
 }
 
 }  // namespace
@@ -519,7 +496,7 @@ void LoadSchemeValue(TfrmBaseGene& form, TComponent* component, const AnsiString
     const AnsiString style = Part(line, 1);
     if (style == "sp_Range") {
       if (IsDateControl(form, panel->Name())) {
-        panel->SetEditMask(CompanyDateMask(form));
+        panel->SetEditMask(form.DateMask());
         panel->edBegin()->SetText(YmdToShownDate(form, Part(line, 2)));
         panel->edFinal()->SetText(YmdToShownDate(form, Part(line, 3)));
       } else {
@@ -565,7 +542,7 @@ void LoadSchemeValue(TfrmBaseGene& form, TComponent* component, const AnsiString
       case vcl::TTypeKind::tkString:
         if (IsDateControl(form, component->Name())) {
           if (HasProperty(component, "EditMask"))
-            SetStrPropByName(component, "EditMask", CompanyDateMask(form));
+            SetStrPropByName(component, "EditMask", form.DateMask());
           vcl::SetStrProp(component, info->Name, YmdToShownDate(form, line));
         } else {
           vcl::SetStrProp(component, info->Name, line);

@@ -326,9 +326,7 @@ bool TfrmBaseOpt::BuildRequest() {
 
 void TfrmBaseOpt::SetupProgram() {
   TfrmBaseGene::SetupProgram();
-  // The option form's date fields come before the generic form's print date.
-  DateControls =
-      "edDate,meStartDate,meEndDate" + (DateControls.empty() ? AnsiString() : "," + DateControls);
+  SetDateControls("edDate,meStartDate,meEndDate");
   EnvCount = 12;
   ServiceFlags = 4;
 }
@@ -523,28 +521,19 @@ AnsiString TfrmBaseOpt::DefaultRecipients() const {
 // ---------------------------------------------------------------------------------------
 // Company dates
 
-int TfrmBaseOpt::CompanyDateType() {
-  return vcl::StrToIntDef(GetSysItem("Sys001"), 1);
-}
-
-AnsiString TfrmBaseOpt::CompanyDateSeparator() {
-  const AnsiString separator = GetSysItem("Sys002");
-  return separator.empty() ? AnsiString("/") : separator.substr(0, 1);
-}
-
 AnsiString TfrmBaseOpt::CompanyDateText(vcl::TDateTime date) {
-  return FormatDateByType(CompanyDateType(), CompanyDateSeparator(), date);
+  return FormatDateByType(GetDateType(), GetDateSeparator(), date);
 }
 
 AnsiString TfrmBaseOpt::ReadCompanyDate(const AnsiString& text) {
-  const AnsiString separator = CompanyDateSeparator();
+  const AnsiString separator = GetDateSeparator();
   const AnsiString t = vcl::Trim(text);
   // A masked date edit left blank shows only its separators.
   bool blank = true;
   for (char c : t)
     if (c != separator[0] && c != ' ') blank = false;
   if (blank) return "";
-  const int type = CompanyDateType();
+  const int type = GetDateType();
   int parts[3] = {-1, -1, -1};
   for (int i = 0; i < 3; ++i)
     if (!vcl::TryStrToInt(vcl::Trim(GetField(t, separator, i + 1)), parts[i])) parts[i] = -1;

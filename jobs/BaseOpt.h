@@ -135,7 +135,6 @@ class TfrmBaseOpt : public TfrmBaseGene {
   // condition schemes: "name.property;" per control.
   virtual void CollectStateControls();
 
-
   // The default recipients document: the current user as a portal user, message on, short
   // message and mail off.
   vcl::AnsiString DefaultRecipients() const;
@@ -149,9 +148,6 @@ class TfrmBaseOpt : public TfrmBaseGene {
   // The schedule record (bounds 0..3) of the periodic page; raises when a date is invalid.
   Variant ScheduleRecord();
 
-  // The company date layout (system items "Sys001", default 1, and "Sys002", default "/").
-  int CompanyDateType();
-  vcl::AnsiString CompanyDateSeparator();
   // `date` in the company's date layout.
   vcl::AnsiString CompanyDateText(vcl::TDateTime date);
   // A date text in the company's layout as "YYYYMMDD"; "" for an empty (or blank masked)

@@ -246,7 +246,12 @@ TEST_F(JobForm, AStartDateThatIsNoDateSendsNothing) {
   form->btnPeriod->Click();
   form->meStartDate->SetText("");
   form->btnOk->Click();
-  EXPECT_TRUE(Recorded("E;000005;")) << form->MessageIds;
+  EXPECT_TRUE(Recorded("E;000037;")) << "a required field " << form->MessageIds;
+  EXPECT_EQ(form->JobResultCode, 0);
+  form->MessageIds.clear();
+  form->meStartDate->SetText(Date(2024, 2, 28).substr(0, 8) + "30");
+  form->btnOk->Click();
+  EXPECT_TRUE(Recorded("E;000005;")) << "no day " << form->MessageIds;
   EXPECT_EQ(form->JobResultCode, 0);
 }
 

@@ -83,16 +83,21 @@ TEST_F(JobForm, RunModesGiveTheRunModeAndStartMoment) {
 TEST_F(JobForm, AnAtTimeMomentThatCannotBeReadSendsNothing) {
   Start();
   form->rdoExceptTime->Click();
+  // An empty date is a missing required field; a date that is no day, or a missing hour,
+  // cannot be read.
   const struct {
     AnsiString date;
     const char* hour;
-  } cases[] = {{"", "13"}, {Date(2024, 2, 28).substr(0, 8) + "30", "13"}, {Date(2024, 5, 6), ""}};
+    const char* message;
+  } cases[] = {{"", "13", "E;000037;"},
+               {Date(2024, 2, 28).substr(0, 8) + "30", "13", "E;000005;"},
+               {Date(2024, 5, 6), "", "E;000005;"}};
   for (const auto& c : cases) {
     form->MessageIds.clear();
     form->edDate->SetText(c.date);
     form->edHour->SetText(c.hour);
     form->btnOk->Click();
-    EXPECT_TRUE(Recorded("E;000005;")) << "[" << c.date << "] " << form->MessageIds;
+    EXPECT_TRUE(Recorded(c.message)) << "[" << c.date << "] " << form->MessageIds;
     EXPECT_EQ(form->JobResultCode, 0);
     EXPECT_FALSE(Drain());
   }
