@@ -311,11 +311,12 @@ TEST_F(Plugin, ParameterArraysOfTheWrongShapeFailWithoutHarm) {
 
 // Runs the launcher with the real plug-in on a fresh demo installation in `dir` and the
 // script `text`; gives its output and sets its exit code (-1 when it did not exit).
-std::string RunLauncher(const testsupport::TempDir& dir, const std::string& text, int& exitCode) {
-  const std::string script = dir.Write("run.txt", text);
+// Runs the launcher on the demo installation in `dir` with `arguments`; gives its output and
+// sets its exit code (-1 when it did not exit).
+std::string RunHost(const testsupport::TempDir& dir, const std::string& arguments, int& exitCode) {
   const std::string exe = std::filesystem::path(STEWARD_HOST_EXE).string();
-  const std::string command = "STEWARD_HOME='" + dir.File("home") + "' timeout 60 '" + exe +
-                              "' ZKPR42 --script '" + script + "' 2>&1";
+  const std::string command =
+      "STEWARD_HOME='" + dir.File("home") + "' timeout 60 '" + exe + "' " + arguments + " 2>&1";
   std::string output;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return output;
@@ -324,6 +325,29 @@ std::string RunLauncher(const testsupport::TempDir& dir, const std::string& text
   const int status = ::pclose(pipe);
   exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return output;
+}
+
+// The same with the real plug-in and the script `text`.
+std::string RunLauncher(const testsupport::TempDir& dir, const std::string& text, int& exitCode) {
+  return RunHost(dir, "ZKPR42 --script '" + dir.Write("run.txt", text) + "'", exitCode);
+}
+
+// A job submitted through the form reaches the server as the form sent it: the server's job
+// list, read from the installation, shows its number and conditions.
+TEST(LauncherWithPlugin, AQueuedJobIsStoredAndListedByTheServer) {
+  testsupport::TempDir dir;
+  int exitCode = -1;
+  const std::string run =
+      RunLauncher(dir, "focus ed01\ntype 02\nfocus sp04\nanswer OK\nclick btnOk\n", exitCode);
+  EXPECT_EQ(exitCode, 0) << run;
+  const size_t at = run.find("result: code=1 data=");
+  ASSERT_NE(at, std::string::npos) << run;
+  const std::string number = run.substr(at + 20, 14);
+  const std::string jobs = RunHost(dir, "--jobs", exitCode);
+  EXPECT_EQ(exitCode, 0) << jobs;
+  EXPECT_NE(jobs.find(number + "  ZKPR42  ADMIN  queued"), std::string::npos) << jobs;
+  EXPECT_NE(jobs.find("(ed01) = 02 / 华南分公司"), std::string::npos) << jobs;
+  EXPECT_NE(jobs.find("(chk05) = N"), std::string::npos) << jobs;
 }
 
 // The launcher runs the real plug-in on a fresh demo installation with a script.
