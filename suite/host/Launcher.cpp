@@ -372,7 +372,9 @@ void LinkServerModules(const std::string& install, std::ostream& out) {
     for (const auto& entry : fs::directory_iterator(built, ec)) {
       const std::string name = entry.path().filename().string();
       if (name.size() < 5 || name.compare(name.size() - 4, 4, "S.so") != 0) continue;
-      if (!entry.is_regular_file(ec)) continue;
+      // A server module is built beside its program's plug-in (PROGRAM + "C.so").
+      const std::string plugin = name.substr(0, name.size() - 4) + "C.so";
+      if (!entry.is_regular_file(ec) || !fs::exists(fs::path(built) / plugin, ec)) continue;
       const fs::path link = folder / name;
       if (fs::exists(link, ec)) continue;
       fs::remove(link, ec);  // a link left dangling by an earlier build
