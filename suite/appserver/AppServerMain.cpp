@@ -1,6 +1,8 @@
 // steward-appserver --install DIR --port N [--address A]
 // steward-appserver --install DIR --jobs
 //
+// While it serves, a job runner thread runs the installation's due jobs through the server
+// modules of DIR/Server/S_PKG (--no-runner leaves them to another server).
 // Serves the application server object over TCP: one server object, with a database
 // connection of its own, per client connection. Prints "listening on A:N" once ready (with
 // the port actually chosen when N is 0) and stops cleanly on SIGINT or SIGTERM. With --jobs it
@@ -9,13 +11,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/db/AppServerHost.h"
 #include "platform/rtl/Strings.h"
 #include "suite/appserver/JobList.h"
+#include "suite/appserver/JobRunner.h"
 #include "suite/appserver/ReportCounterServer.h"
 
 namespace {
@@ -29,8 +34,19 @@ const char* const kUsage =
     "                 demo data when absent)\n"
     "  --port N       TCP port to listen on; 0 picks a free one\n"
     "  --address A    address to listen on (default 127.0.0.1)\n"
+    "  --no-runner    do not run the installation's jobs (another server runs them)\n"
     "  --jobs         print the installation's jobs (number, program, user, state, next\n"
     "                 run, schedule and conditions) and exit\n";
+
+// A text as a registry file writes it: backslashes and quotes escaped.
+std::string RegistryText(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out;
+}
 
 bool ParsePort(std::string_view text, int& port) {
   if (text.empty() || text.size() > 5) return false;
@@ -49,7 +65,7 @@ bool ParsePort(std::string_view text, int& port) {
 int main(int argc, char** argv) {
   std::string install, address = "127.0.0.1";
   int port = -1;
-  bool listJobs = false;
+  bool listJobs = false, runJobs = true;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -58,6 +74,10 @@ int main(int argc, char** argv) {
     }
     if (arg == "--jobs") {
       listJobs = true;
+      continue;
+    }
+    if (arg == "--no-runner") {
+      runJobs = false;
       continue;
     }
     if (i + 1 >= argc || (arg != "--install" && arg != "--port" && arg != "--address")) {
@@ -106,6 +126,24 @@ int main(int argc, char** argv) {
     return kExitInstall;
   }
 
+  // The server modules the runner loads find the installation through its registry file:
+  // the one the launcher laid out, else one naming the installation alone.
+  const std::filesystem::path root = std::filesystem::absolute(install, ec);
+  if (runJobs) {
+    const std::string registry = (root / "steward.reg").string();
+    if (!std::filesystem::exists(registry, ec)) {
+      std::ofstream file(registry, std::ios::binary);
+      file << "Windows Registry Editor Version 5.00\r\n\r\n"
+              "[HKEY_LOCAL_MACHINE\\Software\\KVL\\Steward]\r\n\"InstallPath\"=\""
+           << RegistryText(root.string()) << "\"\r\n";
+      if (!file) {
+        std::cerr << "steward-appserver: cannot write " << registry << "\n";
+        return kExitInstall;
+      }
+    }
+    ::setenv("STEWARD_REGISTRY", registry.c_str(), 1);
+  }
+
   // The signals are waited for on this thread; every thread started later inherits the mask.
   sigset_t stop;
   sigemptyset(&stop);
@@ -128,8 +166,23 @@ int main(int argc, char** argv) {
   }
   std::cout << "listening on " << vcl::WireEndpoint(address, host.Port()) << std::endl;
 
+  std::unique_ptr<suite::TJobRunner> runner;
+  if (runJobs) {
+    try {
+      runner = std::make_unique<suite::TJobRunner>(suite::TJobRunnerOptions{root.string(), {}, {}});
+      const int recovered = runner->Recover();
+      if (recovered > 0)
+        std::cout << "recovered " << recovered << " interrupted job(s)" << std::endl;
+      runner->Start();
+      std::cout << "running jobs" << std::endl;
+    } catch (const std::exception& e) {
+      std::cerr << "steward-appserver: cannot run jobs: " << e.what() << "\n";
+    }
+  }
+
   int signalNumber = 0;
   sigwait(&stop, &signalNumber);
+  if (runner) runner->Stop();
   host.Stop();
   std::cout << "stopped" << std::endl;
   return kExitOk;

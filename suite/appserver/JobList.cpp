@@ -148,8 +148,8 @@ void PrintConditions(const std::string& stored, std::ostream& out) {
 
 int PrintJobList(const TSuiteDb& db, std::ostream& out) {
   TStatement jobs = db.Prepare(
-      "SELECT JOBNO, PROGRAMME, USERID, STATUS, NEXT_RUN, START_AT, RUNMODE, SCHEDULE, REQUEST "
-      "FROM JOBS ORDER BY CREATED, JOBNO");
+      "SELECT JOBNO, PROGRAMME, USERID, STATUS, NEXT_RUN, START_AT, RUNMODE, SCHEDULE, REQUEST, "
+      "LAST_RUN, REPORT_PATH, MESSAGES FROM JOBS ORDER BY CREATED, JOBNO");
   int count = 0;
   while (jobs.Step()) {
     ++count;
@@ -165,6 +165,14 @@ int PrintJobList(const TSuiteDb& db, std::ostream& out) {
       }
     }
     out << "\n";
+    // What the job runner did: the last run, the report it wrote, the reason of a failure.
+    if (!jobs.Text(9).empty()) {
+      out << "  last run " << jobs.Text(9);
+      if (!jobs.Text(10).empty()) out << "; report " << jobs.Text(10);
+      out << "\n";
+    }
+    if (!vcl::Trim(jobs.Text(11)).empty())
+      out << "  messages: " << Utf8(Variant(jobs.Text(11))) << "\n";
     PrintConditions(jobs.Blob(8), out);
   }
   if (count == 0) out << "no jobs\n";

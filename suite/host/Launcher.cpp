@@ -23,6 +23,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "plugin/DLLBaseCtrller.h"
 #include "suite/appserver/JobList.h"
+#include "suite/appserver/JobRunner.h"
 #include "suite/db/SuiteDb.h"
 #include "suite/host/DatePicker.h"
 #include "suite/host/HostObject.h"
@@ -243,7 +244,8 @@ void HandleMessages(std::ostream& out) {
 std::string UsageText() {
   return "usage: steward-host PROGRAM [--user USER] [--company ID] [--database NAME]\n"
          "                    [--install DIR] [--script FILE] [--screenshot FILE]\n"
-         "       steward-host --jobs [--install DIR]   (print the installation's jobs)\n";
+         "       steward-host --jobs [--install DIR]   (print the installation's jobs)\n"
+         "       steward-host --run-jobs [--install DIR]   (run every due job and exit)\n";
 }
 
 bool ParseLaunchArguments(const std::vector<std::string>& args, TLaunchOptions& options,
@@ -275,6 +277,10 @@ bool ParseLaunchArguments(const std::vector<std::string>& args, TLaunchOptions& 
       options.listJobs = true;
       continue;
     }
+    if (a == "--run-jobs") {
+      options.runJobs = true;
+      continue;
+    }
     if (a.rfind("--", 0) == 0) {
       error = "unknown option " + a;
       return false;
@@ -285,7 +291,7 @@ bool ParseLaunchArguments(const std::vector<std::string>& args, TLaunchOptions& 
     }
     options.program = a;
   }
-  if (options.program.empty() && !options.listJobs) {
+  if (options.program.empty() && !options.listJobs && !options.runJobs) {
     error = "the program id is missing";
     return false;
   }
@@ -356,6 +362,28 @@ bool PrepareInstallation(const std::string& dir, std::string& error) {
   return true;
 }
 
+// The server modules built beside the launcher's plug-ins (PROGRAM + "S.so") are linked into
+// the installation's server module folder when it has none of that name.
+void LinkServerModules(const std::string& install, std::ostream& out) {
+  const fs::path folder = fs::path(install) / "Server" / "S_PKG";
+  const std::string launcherFolder = fs::path(vcl::GetHostProgramPath()).parent_path().string();
+  for (const std::string& built : BuiltPluginFolders(launcherFolder)) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(built, ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name.size() < 5 || name.compare(name.size() - 4, 4, "S.so") != 0) continue;
+      // A server module is built beside its program's plug-in (PROGRAM + "C.so").
+      const std::string plugin = name.substr(0, name.size() - 4) + "C.so";
+      if (!entry.is_regular_file(ec) || !fs::exists(fs::path(built) / plugin, ec)) continue;
+      const fs::path link = folder / name;
+      if (fs::exists(link, ec)) continue;
+      fs::remove(link, ec);  // a link left dangling by an earlier build
+      fs::create_symlink(fs::canonical(entry.path(), ec), link, ec);
+      if (!ec) out << "linked: " << link.string() << " -> " << entry.path().string() << std::endl;
+    }
+  }
+}
+
 std::vector<std::string> BuiltPluginFolders(const std::string& launcherFolder) {
   std::vector<std::string> out{launcherFolder};
   std::error_code ec;
@@ -412,6 +440,30 @@ int RunLauncher(const TLaunchOptions& options, std::ostream& out, std::ostream& 
   ::setenv("STEWARD_REGISTRY", registry.c_str(), 1);
   vcl::ResetACPCache();
   RegisterReportServer(registry, out);
+  LinkServerModules(fs::absolute(install).string(), out);
+  if (options.runJobs) {
+    try {
+      TJobRunner runner(TJobRunnerOptions{fs::absolute(install).string(), {}, {}});
+      const int recovered = runner.Recover();
+      if (recovered > 0) out << "recovered " << recovered << " interrupted job(s)" << std::endl;
+      out << "jobs run: " << runner.RunDue(vcl::Now()) << std::endl;
+    } catch (const std::exception& e) {
+      err << "steward-host: cannot run the installation's jobs: " << e.what() << std::endl;
+      return kExitInstall;
+    }
+    PrintJobList(TSuiteDb(SuiteDbPath(fs::absolute(install).string()), TOpenMode::ReadOnly), out);
+    return kExitOk;
+  }
+  // The installation's jobs run while the launcher lives.
+  std::unique_ptr<TJobRunner> runner;
+  try {
+    runner =
+        std::make_unique<TJobRunner>(TJobRunnerOptions{fs::absolute(install).string(), {}, {}});
+    runner->Recover();
+    runner->Start();
+  } catch (const std::exception& e) {
+    out << "job runner not started: " << e.what() << std::endl;
+  }
   std::vector<std::string> moduleFolders;
   {
     kv::TStewardIniC ini;

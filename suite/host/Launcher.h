@@ -18,6 +18,7 @@ struct TLaunchOptions {
   std::string script;
   std::string screenshot;
   bool listJobs = false;  // --jobs: print the installation's jobs instead of running
+  bool runJobs = false;   // --run-jobs: run every due job of the installation and exit
 };
 
 // Exit codes of the launcher.
@@ -49,6 +50,10 @@ bool PrepareInstallation(const std::string& dir, std::string& error);
 // folder, then each folder below <launcher folder>/../../modules (the build tree's module
 // folders), sorted by name.
 std::vector<std::string> BuiltPluginFolders(const std::string& launcherFolder);
+
+// Links the server modules (PROGRAM + "S.so") found in those folders into the installation's
+// server module folder "<install>/Server/S_PKG" where it has none of that name.
+void LinkServerModules(const std::string& install, std::ostream& out);
 
 // The whole run; returns the exit code. Progress goes to `out`, fatal errors to `err`.
 int RunLauncher(const TLaunchOptions& options, std::ostream& out, std::ostream& err);
