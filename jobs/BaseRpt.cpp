@@ -162,12 +162,12 @@ void TfrmBaseRpt::BuildReportControls() {
   edSignIn3 = edit(grpSignIn, "edSignIn3", 255);
   chkSignInEPPrint = check(grpSignIn, "chkSignInEPPrint", u8"每页打印签核");
 
-  // The immediate runs sit beside the footer and sign-off blocks; the web report beside the
-  // periodic button.
+  // The immediate runs sit below the sign-off block; the web report beside the periodic
+  // button.
   btnQuery = button(tsOption2, "btnQuery", u8"直接查询");
-  btnQuery->SetBounds(440, 160, 90, 25);
+  btnQuery->SetBounds(8, 362, 90, 25);
   btnDesign = button(tsOption2, "btnDesign", u8"设计报表");
-  btnDesign->SetBounds(440, 192, 90, 25);
+  btnDesign->SetBounds(106, 362, 90, 25);
   btnWebDesign = button(Panel1, "btnWebDesign", u8"web报表");
   btnWebDesign->SetBounds(btnPeriod->Left() + btnPeriod->Width() + 15, btnPeriod->Top(), 75,
                           btnPeriod->Height());
