@@ -321,7 +321,6 @@ TEST_F(ReportForm, HostCommandThreeClosesTheFormEvenWhenTheDesignRunFailed) {
   EXPECT_TRUE(form->RunHostMode(3));
   EXPECT_FALSE(user.Shown().empty());
   EXPECT_TRUE(Drain()) << "the form closes";
-  form.release();  // freed by its release
 }
 
 TEST_F(ReportForm, AMissingQueueManagerIsReported) {
