@@ -8,7 +8,7 @@ namespace kv {
 using vcl::AnsiString;
 using vcl::DesignText;
 
-VCL_IMPLEMENT_COMPONENT(TfrmZkpr42, TfrmBaseOpt)
+VCL_IMPLEMENT_COMPONENT(TfrmZkpr42, TfrmBaseRpt)
 
 void TfrmZkpr42::Publish(vcl::TPublisher&) {}
 
@@ -36,7 +36,7 @@ void SetChildHints(TSelectPanel* panel, std::initializer_list<const char8_t*> hi
 
 }  // namespace
 
-TfrmZkpr42::TfrmZkpr42(vcl::TComponent* owner) : TfrmBaseOpt(owner) {
+TfrmZkpr42::TfrmZkpr42(vcl::TComponent* owner) : TfrmBaseRpt(owner) {
   SetName("frmZkpr42");
   BuildModuleLayout();
 }
@@ -158,12 +158,12 @@ void TfrmZkpr42::BuildModuleLayout() {
 }
 
 void TfrmZkpr42::FormCreate() {
-  TfrmBaseOpt::FormCreate();
+  TfrmBaseRpt::FormCreate();
   Version = "20020702";
 }
 
 bool TfrmZkpr42::InitWithParams(const Variant& params) {
-  const bool inherited = TfrmBaseOpt::InitWithParams(params);
+  const bool inherited = TfrmBaseRpt::InitWithParams(params);
   try {
     ed01->SetMaxLength(10);
     sp03->edBegin()->SetMaxLength(10);
@@ -177,7 +177,7 @@ bool TfrmZkpr42::InitWithParams(const Variant& params) {
 }
 
 void TfrmZkpr42::SetupProgram() {
-  TfrmBaseOpt::SetupProgram();
+  TfrmBaseRpt::SetupProgram();
   SetRequiredControls("ed01");
   SetDateControls("sp04");
   AddOptions(kModuleItems);
@@ -185,7 +185,7 @@ void TfrmZkpr42::SetupProgram() {
 }
 
 void TfrmZkpr42::LookupKey(std::uint16_t key, vcl::TControl* control) {
-  TfrmBaseOpt::LookupKey(key, control);
+  TfrmBaseRpt::LookupKey(key, control);
   if (!control) return;
   const Variant noExtra = vcl::VarArrayOf({AnsiString()});
   auto* edit = dynamic_cast<vcl::TCustomEdit*>(control);
@@ -229,12 +229,12 @@ void TfrmZkpr42::ed01Exit(vcl::TObject*) {
 }
 
 void TfrmZkpr42::ValidateControl(vcl::TControl* control) {
-  TfrmBaseOpt::ValidateControl(control);
+  TfrmBaseRpt::ValidateControl(control);
   if (control == ed01) ed01Exit(ed01);
 }
 
 bool TfrmZkpr42::BuildConditionTexts(Variant& texts, int count) {
-  if (!TfrmBaseOpt::BuildConditionTexts(texts, count)) return false;
+  if (!TfrmBaseRpt::BuildConditionTexts(texts, count)) return false;
   try {
     texts[1] = vcl::VarArrayOf({lbl01->Caption(), "ed01"});
     texts[2] = vcl::VarArrayOf({sp02->Caption(), "sp02"});
@@ -248,7 +248,7 @@ bool TfrmZkpr42::BuildConditionTexts(Variant& texts, int count) {
 }
 
 bool TfrmZkpr42::BuildConditionValues(Variant& values, int count) {
-  if (!TfrmBaseOpt::BuildConditionValues(values, count)) return false;
+  if (!TfrmBaseRpt::BuildConditionValues(values, count)) return false;
   try {
     values[1] = vcl::VarArrayOf({ed01->GetText(), lblMA002->Caption()});
     PackPanel(sp02, values, 2);

@@ -5,11 +5,11 @@
 #include "controls/BtChkBox.h"
 #include "controls/F2Button.h"
 #include "controls/SelectPnl.h"
-#include "jobs/BaseOpt.h"
+#include "jobs/BaseRpt.h"
 
 namespace kv {
 
-class TfrmZkpr42 : public TfrmBaseOpt {
+class TfrmZkpr42 : public TfrmBaseRpt {
   VCL_DECLARE_COMPONENT(TfrmZkpr42)
  public:
   explicit TfrmZkpr42(vcl::TComponent* owner);

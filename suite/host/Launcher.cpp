@@ -66,27 +66,28 @@ bool WriteIfMissing(const fs::path& file, const std::string& text, std::string& 
   return true;
 }
 
-// Registers the application server library built beside the launcher (ReportCounterS.so)
-// in the installation's registry file, so that a form configured with the local marker
-// creates the server in-process. An entry naming another file is superseded by a later one;
+// Registers a library built beside the launcher under `progID` in the installation's registry
+// file: the application server (ReportCounterS.so), so that a form configured with the local
+// marker creates the server in-process, and the job-queue manager (QueueManagerC.so) that
+// opens the reports of local runs. An entry naming another file is superseded by a later one;
 // a UTF-16 file (as the registry editor writes it) is left to its owner.
-void RegisterReportServer(const fs::path& registryFile, std::ostream& out) {
+void RegisterLibrary(const fs::path& registryFile, const char* fileName, const std::string& progID,
+                     std::ostream& out) {
   std::error_code ec;
-  const fs::path library = fs::path(vcl::GetHostProgramPath()).parent_path() / "ReportCounterS.so";
+  const fs::path library = fs::path(vcl::GetHostProgramPath()).parent_path() / fileName;
   if (!fs::is_regular_file(library, ec)) return;
   const std::string path = fs::canonical(library, ec).string();
   vcl::TRegistry registry;
   registry.RootKey = vcl::HKEY_CLASSES_ROOT;
-  if (registry.OpenKeyReadOnly("ReportCounterS.dmReportCounter\\InprocServer32") &&
-      registry.ReadUtf8String("") == path)
+  if (registry.OpenKeyReadOnly(progID + "\\InprocServer32") && registry.ReadUtf8String("") == path)
     return;
   char bom[2] = {};
   std::ifstream(registryFile, std::ios::binary).read(bom, 2);
   if (bom[0] == '\xff' && bom[1] == '\xfe') return;
   std::ofstream file(registryFile, std::ios::app | std::ios::binary);
-  file << "\r\n[HKEY_CLASSES_ROOT\\ReportCounterS.dmReportCounter\\InprocServer32]\r\n@=\""
+  file << "\r\n[HKEY_CLASSES_ROOT\\" << progID << "\\InprocServer32]\r\n@=\""
        << RegistryEscape(path) << "\"\r\n";
-  if (file.flush()) out << "registered: ReportCounterS.dmReportCounter -> " << path << std::endl;
+  if (file.flush()) out << "registered: " << progID << " -> " << path << std::endl;
 }
 
 const char* ResultName(int modalResult) {
@@ -439,7 +440,8 @@ int RunLauncher(const TLaunchOptions& options, std::ostream& out, std::ostream& 
   const std::string registry = (fs::absolute(install) / "steward.reg").string();
   ::setenv("STEWARD_REGISTRY", registry.c_str(), 1);
   vcl::ResetACPCache();
-  RegisterReportServer(registry, out);
+  RegisterLibrary(registry, "ReportCounterS.so", "ReportCounterS.dmReportCounter", out);
+  RegisterLibrary(registry, "QueueManagerC.so", "QueueManagerC.Class1", out);
   LinkServerModules(fs::absolute(install).string(), out);
   if (options.runJobs) {
     try {

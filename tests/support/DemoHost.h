@@ -26,7 +26,9 @@ class DemoHost : private ScopedSuiteDb, public suite::THost {
 // here reaches the same database through the host and the application server.
 class DemoInstallation : public DemoHost {
  public:
-  explicit DemoInstallation(const std::string& reportServerLibrary, int codePage = 936)
+  // `queueManagerLibrary`, when given, is registered as the job-queue manager.
+  explicit DemoInstallation(const std::string& reportServerLibrary, int codePage = 936,
+                            const std::string& queueManagerLibrary = std::string())
       : registry_("STEWARD_REGISTRY", InstallDir() + "/steward.reg") {
     std::filesystem::create_directories(ClientDir());
     std::filesystem::create_directories(ServerDir());
@@ -37,7 +39,12 @@ class DemoInstallation : public DemoHost {
                       "\"\r\n\r\n"
                       "[HKEY_CLASSES_ROOT\\ReportCounterS.dmReportCounter\\InprocServer32]\r\n"
                       "@=\"" +
-                      RegEscape(reportServerLibrary) + "\"\r\n"));
+                      RegEscape(reportServerLibrary) + "\"\r\n" +
+                      (queueManagerLibrary.empty()
+                           ? std::string()
+                           : "\r\n[HKEY_CLASSES_ROOT\\QueueManagerC.Class1\\InprocServer32]"
+                             "\r\n@=\"" +
+                                 RegEscape(queueManagerLibrary) + "\"\r\n")));
     WriteClientIni("[Server Information]\r\nComputerName=127.0.0.1\r\nServerPort=211\r\n");
     vcl::ResetACPCache();
   }
@@ -45,6 +52,8 @@ class DemoInstallation : public DemoHost {
 
   std::string ClientDir() const { return InstallDir() + "/Client"; }
   std::string ServerDir() const { return InstallDir() + "/Server"; }
+  // Where the server module writes the reports of local runs.
+  std::string ReportsDir() const { return InstallDir() + "/Reports"; }
   void WriteClientIni(const std::string& text) const {
     WriteFile(ClientDir() + "/StewardC.ini", text);
   }
