@@ -128,7 +128,7 @@ class TfrmBaseGene : public TKvForm {
   std::uint8_t DirectRunFlag = 0;
   // Comma-separated component names of the date and the required controls.
   vcl::AnsiString DateControls, RequiredControls;
-  // The dates saved with a scheme.
+  // The relative-date entries (lib/DynamicDates) the save dialog left for the next save.
   std::unique_ptr<vcl::TStringList> SchemeDateEntries;
 
   // The program asks for job logging (program register column 4 = "Y").
@@ -160,10 +160,12 @@ class TfrmBaseGene : public TKvForm {
   // The value line of one property list item ("component.property").
   vcl::AnsiString SchemeValue(const vcl::AnsiString& item);
   // The date a scheme keeps for a date field: YYYYMMDD ("" when empty; the text as it is
-  // when it is no date); for a selection panel the begin date, character 3, the final date.
+  // when it is no date), moved by the offsets of the field's entry in SchemeDateEntries when
+  // its row is checked; for a selection panel the begin date, character 3, the final date.
   virtual vcl::AnsiString ApplySchemeDateOffsets(vcl::TControl* control);
-  // The save dialog: asks for the scheme's name; `replace` when the user agreed to replace
-  // the scheme of that name. False when cancelled.
+  // The save dialog: asks for the scheme's name and fills SchemeDateEntries; `replace` when
+  // the user agreed to replace the scheme of that name. False when cancelled. The generic
+  // form has none (false); the option form shows it.
   virtual bool RunSaveSchemeDialog(vcl::AnsiString& name, bool& replace);
   // The panel's actions: save the conditions under a name the user gives, open and delete
   // (after confirmation) the selected scheme. Delete raises the server's refusal.

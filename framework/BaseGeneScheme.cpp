@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "framework/BaseGene.h"
-#include "framework/SchemeNameDlg.h"
 #include "lang/CodeConverter.h"
+#include "lib/DynamicDates.h"
 #include "lib/LibStrs.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/DateTime.h"
@@ -341,10 +341,24 @@ AnsiString YmdToShownDate(TfrmBaseGene& form, const AnsiString& ymd) {
 }  // namespace
 
 AnsiString TfrmBaseGene::ApplySchemeDateOffsets(TControl* control) {
+  if (!control) return "";
+  // The entry the save dialog left for the control; without one the date is kept as it is.
+  AnsiString entry;
+  for (int i = 0; i < SchemeDateEntries->Count(); ++i)
+    if (vcl::SameText(EntryField(SchemeDateEntries->Get(i), 2), control->Name()))
+      entry = SchemeDateEntries->Get(i);
+  auto shifted = [&entry](const AnsiString& date, int first) {
+    if (entry.empty() || date.empty()) return date;
+    const TDateOffset offset = EntryOffset(entry, first);
+    return offset.Changes ? ApplyOffset(date, offset) : date;
+  };
+  // An entry of the other kind (a panel and an edit of the same name) moves nothing.
+  const bool isPanel = dynamic_cast<TSelectPanel*>(control) != nullptr;
+  if (!entry.empty() && IsRangeEntry(entry) != isPanel) entry.clear();
   if (auto* panel = dynamic_cast<TSelectPanel*>(control))
-    return ShownDateToYmd(*this, panel->edBegin()->GetText()) + kPartSeparator +
-           ShownDateToYmd(*this, panel->edFinal()->GetText());
-  return control ? ShownDateToYmd(*this, control->GetText()) : AnsiString();
+    return shifted(ShownDateToYmd(*this, panel->edBegin()->GetText()), 3) + kPartSeparator +
+           shifted(ShownDateToYmd(*this, panel->edFinal()->GetText()), 8);
+  return shifted(ShownDateToYmd(*this, control->GetText()), 3);
 }
 
 AnsiString TfrmBaseGene::SchemeValue(const AnsiString& item) {
@@ -422,24 +436,10 @@ vcl::TListItem* TfrmBaseGene::SchemeItem(const AnsiString& name) const {
   return nullptr;
 }
 
-bool TfrmBaseGene::RunSaveSchemeDialog(AnsiString& name, bool& replace) {
+bool TfrmBaseGene::RunSaveSchemeDialog(AnsiString&, bool&) {
+  // The generic form has no save dialog: the option form brings it with the date offsets.
   SchemeDateEntries->Clear();
-  replace = false;
-  const AnsiString prompt = SchemeLangText(*this, "sProjNamePrompt", u8"请输入方案名称:");
-  for (;;) {
-    if (!AskSchemeName(this, Caption(), prompt, name)) return false;
-    name = vcl::Trim(name);
-    if (name.empty()) return false;
-    if (!CheckSchemeName(*this, name, nullptr)) continue;
-    if (!SchemeItem(name)) return true;
-    const int answer = KvConverter->ShowMessageDlg(
-        SchemeLangText(*this, "sProjReplace", u8"此方案名称已经存在, 是否覆盖? ") + name,
-        TMsgDlgType::mtConfirmation, vcl::mbYesNo);
-    if (answer == vcl::mrYes) {
-      replace = true;
-      return true;
-    }
-  }
+  return false;
 }
 
 void TfrmBaseGene::SaveConditions() {

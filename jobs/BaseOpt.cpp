@@ -481,8 +481,6 @@ void TfrmBaseOpt::LoadRights() {
   ApplyRights(rights);
 }
 
-void TfrmBaseOpt::StoreDynamicDate() {}
-
 void TfrmBaseOpt::CollectStateControls() {
   AnsiString spec;
   // Containers (panels, group boxes) are walked into; compound controls count as one.

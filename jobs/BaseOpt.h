@@ -10,6 +10,7 @@
 #include "controls/KvRadioButton.h"
 #include "controls/KvSpin.h"
 #include "framework/BaseGene.h"
+#include "jobs/DateOffsetRows.h"
 #include "jobs/FirstRun.h"
 
 namespace kv {
@@ -85,6 +86,25 @@ class TfrmBaseOpt : public TfrmBaseGene {
   vcl::TMaskEdit* meEndDate;
   TF2Button* btnEndDate;
   vcl::TGroupBox* gbDynamicFields;
+  // ---- the group's relative date conditions ----
+  vcl::TComboBox* cbocondition;
+  vcl::TPanel* pnEdit;
+  vcl::TCheckBox* edChangeDate;
+  TKvSpinEdit* seDay1;
+  vcl::TComboBox* cboDay1;
+  vcl::TComboBox* cboDay2;
+  TKvSpinEdit* seDay2;
+  vcl::TPanel* pnSp;
+  vcl::TCheckBox* spChangeDate_B;
+  TKvSpinEdit* seDay_B1;
+  vcl::TComboBox* cboDay_B1;
+  vcl::TComboBox* cboDay_B2;
+  TKvSpinEdit* seDay_B2;
+  vcl::TCheckBox* spChangeDate_E;
+  TKvSpinEdit* seDay_E1;
+  vcl::TComboBox* cboDay_E1;
+  vcl::TComboBox* cboDay_E2;
+  TKvSpinEdit* seDay_E2;
 
   // ---- run modes and submission ----
   // Close the form after a successful submission.
@@ -101,6 +121,13 @@ class TfrmBaseOpt : public TfrmBaseGene {
   vcl::AnsiString FirstRunDate;
   // The periodic page is reset the next time it is opened.
   bool PeriodPageStale = true;
+  // One relative-date entry per date condition (lib/DynamicDates), parallel to the items of
+  // cbocondition; rebuilt when the periodic page is reset. A submission appends the
+  // conditions' positions to them.
+  std::unique_ptr<vcl::TStringList> DynamicDateEntries;
+  // The controls of the group and the entries they edit. Its Touched flag is set once an
+  // offset control was entered: changes are stored from then on.
+  TDateOffsetEditor DynamicDates;
   // The required list as it was when the periodic page was first opened.
   vcl::AnsiString RequiredAtPeriodOpen;
   // Required controls of the chosen cycle style and of the chosen cycle range.
@@ -129,7 +156,7 @@ class TfrmBaseOpt : public TfrmBaseGene {
   virtual void PreparePeriodPage();
   // Fills CycleStyle from the checked cycle style; failures leave it as it was.
   virtual void BuildCycleStyle();
-  // Rebuilds the selected dynamic-date entry from its controls (none on this form).
+  // Rebuilds the dynamic-date entry selected in cbocondition from the group's controls.
   virtual void StoreDynamicDate();
   // Lists the state controls of the option pages (not the system or periodic page) for the
   // condition schemes: "name.property;" per control.
@@ -147,6 +174,12 @@ class TfrmBaseOpt : public TfrmBaseGene {
   bool AppendSchedule();
   // The schedule record (bounds 0..3) of the periodic page; raises when a date is invalid.
   Variant ScheduleRecord();
+  // Rebuilds the dynamic-date entries from the date conditions (DateControls without the
+  // framework's last four): a range entry per date panel, a single entry per condition text
+  // naming a date edit. `texts` are the condition texts (bounds 1..N).
+  void BuildDynamicDateEntries(const Variant& texts);
+  // The save dialog of condition schemes with the date offsets of the date fields.
+  bool RunSaveSchemeDialog(vcl::AnsiString& name, bool& replace) override;
 
   // `date` in the company's date layout.
   vcl::AnsiString CompanyDateText(vcl::TDateTime date);
@@ -183,6 +216,19 @@ class TfrmBaseOpt : public TfrmBaseGene {
   void edEveryHourExit(vcl::TObject* sender);
   void tsPeriodOptionShow(vcl::TObject* sender);
   void pgOptionChange(vcl::TObject* sender);
+  void cboconditionChange(vcl::TObject* sender);
+  void edChangeDateClick(vcl::TObject* sender);
+  void spChangeDate_BClick(vcl::TObject* sender);
+  void spChangeDate_EClick(vcl::TObject* sender);
+  void cboDay2Change(vcl::TObject* sender);
+  void cboDay_B2Change(vcl::TObject* sender);
+  void cboDay_E2Change(vcl::TObject* sender);
+  // Count, unit and days changes of every row.
+  void seDay1Change(vcl::TObject* sender);
+  // Entering any offset control.
+  void seDay1Enter(vcl::TObject* sender);
+  // Leaving a count or days spin.
+  void seDay_B1Exit(vcl::TObject* sender);
 
  protected:
   void FormCreate() override;
@@ -194,6 +240,7 @@ class TfrmBaseOpt : public TfrmBaseGene {
   T* Add(vcl::TWinControl* parent, const char* name);
   void BuildRunModeControls();
   void BuildPeriodPage();
+  void BuildDynamicFields();
   // Refreshes the required list with the given parts (a run-mode or periodic handler).
   void RefreshRequired(std::initializer_list<const vcl::AnsiString*> parts);
   // The control lies on the system-options page or on the periodic page.

@@ -4,12 +4,14 @@
 #include <algorithm>
 
 #include "jobs/BaseOpt.h"
+#include "lib/DynamicDates.h"
 #include "lib/LibStrs.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/rtl/TStringList.h"
 
 namespace kv {
 
@@ -187,6 +189,7 @@ void TfrmBaseOpt::BuildPeriodPage() {
   gbDynamicFields->SetParent(tsPeriodOption);
   gbDynamicFields->SetCaption(DesignText(u8"变动字段"));
   gbDynamicFields->SetBounds(8, 232, 510, 120);
+  BuildDynamicFields();
 
   // The handlers last: the start values above run none of them.
   tsPeriodOption->OnShow = vcl::MethodOf<&TfrmBaseOpt::tsPeriodOptionShow>(this);
@@ -252,13 +255,18 @@ void TfrmBaseOpt::btnPeriodClick(vcl::TObject*) {
 
 void TfrmBaseOpt::PreparePeriodPage() {
   try {
+    DynamicDates.Touched = false;
+    Variant texts = vcl::VarArrayCreate({1, std::max(OptionCount, 0)}, vcl::varVariant);
+    if (OptionCount > 0) BuildConditionTexts(texts, OptionCount - OwnOptionCount);
     if (PeriodPageStale) {
       for (vcl::TComboBox* c : {cboDayofWeek, cbo1Month_M2, cbo2Month_M2}) c->SetItemIndex(0);
       for (TKvSpinEdit* s : {meDay, meWeek, meMonth_M1, meMonth_D, meMonth_M2}) s->SetText("1");
+      BuildDynamicDateEntries(texts);
     }
     meStartDate->SetText(CompanyDateText(vcl::Date()));
     CycleRequired = "meDay,meStartDate";
     if (!PeriodPageStale) {
+      if (cbocondition->ItemIndex() >= 0) cboconditionChange(cbocondition);
       // The required controls follow the visible choice again.
       if (rdoEveryday->Checked()) rdoEverydayClick(rdoEveryday);
       if (rdoEveryWeek->Checked()) rdoEveryWeekClick(rdoEveryWeek);
@@ -271,7 +279,11 @@ void TfrmBaseOpt::PreparePeriodPage() {
     }
     PeriodPageStale = false;
   } catch (const vcl::Exception&) {
-    // The page stays usable as it is.
+    // The page stays usable as it is, on its first date condition.
+    if (cbocondition->Items()->Count() > 0 && cbocondition->ItemIndex() < 0) {
+      cbocondition->SetItemIndex(0);
+      cboconditionChange(cbocondition);
+    }
   }
 }
 
@@ -484,11 +496,14 @@ Variant TfrmBaseOpt::ScheduleRecord() {
 bool TfrmBaseOpt::AppendSchedule() {
   try {
     const Variant schedule = ScheduleRecord();
-    // This form has no dynamic date conditions: the list holds only its count.
-    const Variant dynamicDates = vcl::VarArrayOf({0});
     const Variant& r = Request.Deref();
     const int low = vcl::VarArrayLowBound(r, 1);
-    Request = vcl::VarArrayOf({r[low], r[low + 1], r[low + 2], schedule, dynamicDates});
+    // The entries get the positions of their conditions; the first run's dates follow them.
+    vcl::TStringList none;
+    const Variant dynamicDates =
+        DynamicDateList(DynamicDateEntries ? *DynamicDateEntries : none, r[low + 1]);
+    const Variant values = ApplyDynamicDates(r[low + 2], schedule, dynamicDates, FirstRunDate);
+    Request = vcl::VarArrayOf({r[low], r[low + 1], values, schedule, dynamicDates});
     return true;
   } catch (const EEndBeforeStart&) {
     ShowMessageId("E;100082;" + rbCycleRang_3->Caption() + ";" + lblPeriod11->Caption());

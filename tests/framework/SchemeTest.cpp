@@ -3,12 +3,12 @@
 // renaming and deleting, and the values of every control kind.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 
 #include "FrameworkFixture.h"
 #include "controls/SelectPnl.h"
-#include "framework/SchemeNameDlg.h"
 #include "lib/LibStrs.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
@@ -40,6 +40,14 @@ class TfrmSchemes : public TfrmProbe {
     cbo06->Items()->Add("day");
     cbo06->Items()->Add("week");
   }
+  // The generic form has no save dialog of its own: the tests name the scheme here.
+  bool RunSaveSchemeDialog(AnsiString& name, bool& replace) override {
+    if (names.empty()) return false;
+    name = names.front().first;
+    replace = names.front().second;
+    names.pop_front();
+    return !name.empty();
+  }
   void ValidateControl(TControl* control) override {
     validated += control->Name() + ";";
     TfrmProbe::ValidateControl(control);
@@ -50,6 +58,8 @@ class TfrmSchemes : public TfrmProbe {
   TCheckBox* chk05;
   TComboBox* cbo06;
   AnsiString validated;
+  // The answers of the next save dialogs: name and replace flag.
+  std::deque<std::pair<AnsiString, bool>> names;
 
  private:
   template <typename T>
@@ -80,17 +90,9 @@ class Schemes : public ::testing::Test {
     return f;
   }
 
-  // Answers the next name prompt with `name` and OK (or Cancel).
-  void AnswerName(const AnsiString& name, bool ok = true) {
-    user.Answer([name, ok](TCustomForm& f) {
-      auto& prompt = dynamic_cast<kv::TfrmSchemeName&>(f);
-      prompt.edName->SetText(name);
-      ClickControl(ok ? prompt.btnOk : prompt.btnCancel);
-    });
-  }
-  // Saves the form's conditions under `name` through the save button and the prompt.
-  void SaveAs(const AnsiString& name) {
-    AnswerName(name);
+  // Saves the form's conditions under `name` through the save button.
+  void SaveAs(const AnsiString& name, bool replace = false) {
+    form->names.push_back({name, replace});
     ClickControl(form->btnInsert);
   }
 
@@ -173,15 +175,7 @@ TEST_F(Schemes, SavedSchemesAreListedWithTheirDateAndSurviveANewForm) {
 }
 
 TEST_F(Schemes, NamesHoldTwentyBytesWhenSavedAndRenamed) {
-  const size_t shown = user.Shown().size();
   SaveAs(kTen);
-  EXPECT_EQ(Names(), (std::vector<AnsiString>{kTen}));
-  // Eleven characters are refused and asked for again; Cancel ends the save.
-  AnswerName(kEleven);
-  AnswerName(kEleven, false);
-  ClickControl(form->btnInsert);
-  ASSERT_EQ(user.Shown().size(), shown + 4);
-  EXPECT_EQ(Said(shown + 2), Gb(u8"方案名长度不可大于20!"));
   EXPECT_EQ(Names(), (std::vector<AnsiString>{kTen}));
 
   // The same limit when renaming in place: the caption keeps its name.
@@ -193,25 +187,16 @@ TEST_F(Schemes, NamesHoldTwentyBytesWhenSavedAndRenamed) {
   EXPECT_EQ(LastSaid(), Gb(u8"方案名长度不可大于20!"));
 }
 
-TEST_F(Schemes, ABlankNameSavesNothingAndAnExistingOneIsReplacedOnlyWhenAgreed) {
+TEST_F(Schemes, AnExistingSchemeIsReplacedOnlyWithTheReplaceFlag) {
   form->ed01->SetText("01");
   SaveAs("A");
-  const size_t shown = user.Shown().size();
-  SaveAs("   ");
-  EXPECT_EQ(user.Shown().size(), shown + 1) << "no message for a blank name";
-  EXPECT_EQ(Names(), (std::vector<AnsiString>{"A"}));
-
   form->ed01->SetText("02");
-  AnswerName("A");
-  user.ClickButton("No");
-  AnswerName("A", false);
-  ClickControl(form->btnInsert);
+  SaveAs("A");
   EXPECT_EQ(vcl::Copy(Stored("A"), 1, 4), "01\r\n");
-  AnswerName("A");
-  user.ClickButton("Yes");
-  ClickControl(form->btnInsert);
+  EXPECT_NE(LastSaid().find(Gb(u8"此方案名称已经存在")), AnsiString::npos) << "refused";
+  SaveAs("A", true);
   EXPECT_EQ(vcl::Copy(Stored("A"), 1, 4), "02\r\n");
-  EXPECT_EQ(user.UnansweredCount(), 0);
+  EXPECT_EQ(Names(), (std::vector<AnsiString>{"A"}));
 }
 
 TEST_F(Schemes, AFailedSaveIsToldWithTheServersReason) {
@@ -230,9 +215,10 @@ TEST_F(Schemes, AFailedSaveIsToldWithTheServersReason) {
 TEST_F(Schemes, AFieldThatFailsItsCheckOnLeavingStopsTheSave) {
   form->ed01->OnExit = TNotifyEvent::Lambda([this](TObject*) { form->ValidationFailed = true; });
   form->ed01->SetFocus();
-  const size_t shown = user.Shown().size();
+  form->names.push_back({"A", false});
   ClickControl(form->btnInsert);
-  EXPECT_EQ(user.Shown().size(), shown) << "no name is asked for";
+  EXPECT_EQ(form->names.size(), 1u) << "no name is asked for";
+  form->names.clear();
   // A field that passes lets the save go on, whatever an earlier check said.
   form->ed01->OnExit = TNotifyEvent();
   form->ed01->SetFocus();

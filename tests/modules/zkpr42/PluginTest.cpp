@@ -401,7 +401,7 @@ TEST(LauncherWithPlugin, ASavedSchemeIsFoundAgainAfterARestart) {
   std::string output = RunLauncher(
       dir, "prompt \"月报 A\"\nclick btnInsert\nprint lstCondition\nkey Esc\n", exitCode);
   EXPECT_EQ(exitCode, 0) << output;
-  EXPECT_NE(output.find("form TfrmSchemeName"), std::string::npos) << output;
+  EXPECT_NE(output.find("form TfrmGeneCondition"), std::string::npos) << output;
   EXPECT_NE(output.find("lstCondition: 1 rows\n  月报 A | "), std::string::npos) << output;
 
   output = RunLauncher(dir,
