@@ -290,6 +290,10 @@ Variant ApplyDynamicDatesToRequest(const Variant& request, const AnsiString& run
   if (!result.IsArray()) return result;
   const int low = vcl::VarArrayLowBound(result, 1), high = vcl::VarArrayHighBound(result, 1);
   if (high < low + 4) return result;
+  // An empty list (or none at all) moves nothing.
+  const Variant& list = result[low + 4].Deref();
+  if (!list.IsArray() || vcl::VarArrayHighBound(list, 1) < vcl::VarArrayLowBound(list, 1))
+    return result;
   result[low + 2] = ApplyDynamicDates(result[low + 2], result[low + 3], result[low + 4], runDate);
   return result;
 }

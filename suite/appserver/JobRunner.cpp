@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "lib/DynamicDates.h"
 #include "platform/db/Wire.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/DateTime.h"
@@ -144,9 +145,12 @@ Variant Arguments(const TJobRunnerOptions& options, const TClaimed& job, const V
                   const std::string& runDate) {
   const Variant& env = At(request, 0);
   const Variant ext = Count(env) >= 14 ? At(env, 13) : Variant(vcl::AnsiString());
+  // A periodic job's moving date conditions are recomputed for each run by the rule the
+  // form used for its first run.
   Variant conditions = At(request, 2);
-  if (job.periodic && options.conditionsForRun)
-    conditions = options.conditionsForRun(request, runDate);
+  if (job.periodic)
+    conditions = options.conditionsForRun ? options.conditionsForRun(request, runDate)
+                                          : At(kv::ApplyDynamicDatesToRequest(request, runDate), 2);
   return vcl::VarArrayOf(
       {Variant(job.number), Variant(DbText(ext)), Variant(job.company), Variant(job.user),
        Variant(job.database), conditions, Variant(static_cast<std::int32_t>(job.run)),

@@ -33,8 +33,8 @@ struct TJobRunnerOptions {
   std::string install;                     // the installation folder (its Data/suite.db)
   std::vector<std::string> moduleFolders;  // default: <install>/Server/S_PKG
   // The condition values of one run of a periodic job from its stored request and the run
-  // date ("YYYYMMDD"): the place where moving date conditions are recomputed per run. Unset,
-  // a run gets the values as the form computed them (request item 2).
+  // date ("YYYYMMDD"). Unset, the request's dynamic-date list (item 4) moves its date
+  // conditions for the run (kv::ApplyDynamicDatesToRequest).
   std::function<vcl::Variant(const vcl::Variant& request, const std::string& runDate)>
       conditionsForRun;
 };

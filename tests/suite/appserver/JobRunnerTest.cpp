@@ -2,9 +2,13 @@
 // recovery after a stop, a failing job among others, periodic runs and their rule.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <thread>
 
 #include "jobs/FirstRun.h"
+#include "lib/DynamicDates.h"
 #include "platform/rtl/DateTime.h"
 #include "suite/appserver/JobRequest.h"
 #include "suite/appserver/JobRunner.h"
@@ -188,6 +192,35 @@ TEST_F(JobRunnerTest, PeriodicConditionsAreRecomputedPerRun) {
   runner.RunDue(kNoon);
   runner.RunDue(kNoon + 1);
   EXPECT_EQ(dates, (std::vector<std::string>{"20240603", "20240604"}));
+}
+
+// Without a hook of its own the runner moves the dates by the job's dynamic-date list: here
+// the attendance dates run from a week before the run day to the run day.
+TEST_F(JobRunnerTest, TheDynamicDateListMovesTheDatesOfEachRun) {
+  const Variant schedule = Schedule(vcl::VarArrayOf({Variant(0), Text("1")}),
+                                    vcl::VarArrayOf({Text("20240610"), Variant(0)}));
+  kv::TDateOffset weekBefore, runDay;
+  weekBefore.Changes = runDay.Changes = true;
+  weekBefore.Days = "-7";
+  // The fixture's condition values start at index 0: the dates are at index 3.
+  const vcl::AnsiString entry = kv::MakeRangeEntry("sp04", weekBefore, runDay, 'D') + "\x03" + "3";
+  Variant request = Request("T1", 2, vcl::EncodeDate(2024, 6, 10), schedule);
+  request[4] = vcl::VarArrayOf({Variant(1), Text(entry)});
+  const std::string job = suite::InsertJob(Db(), suite::ReadJobRequest(request), kNoon);
+  suite::TJobRunner runner(Options());
+  const vcl::TDateTime tenth = vcl::EncodeDate(2024, 6, 10) + vcl::EncodeTime(12, 0, 0, 0);
+  ASSERT_EQ(runner.RunDue(tenth), 1);
+  ASSERT_EQ(runner.RunDue(tenth + 1), 1);
+  EXPECT_EQ(Column(job, "MESSAGES"), "");
+  const std::regex first(reinterpret_cast<const char*>(u8"出勤日期: 2024.06.03 ~ 2024.06.10")),
+      second(reinterpret_cast<const char*>(u8"出勤日期: 2024.06.04 ~ 2024.06.11"));
+  auto html = [&](int run) {
+    std::ifstream in(install_.InstallDir() + "/Reports/" +
+                     suite::TJobRunner::ReportFileId(job, run) + ".html");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_TRUE(std::regex_search(html(1), first)) << html(1).substr(0, 1200);
+  EXPECT_TRUE(std::regex_search(html(2), second)) << html(2).substr(0, 1200);
 }
 
 // The rule for the runs after the first (JobSchedule.h): with N = 1 the next run of every
