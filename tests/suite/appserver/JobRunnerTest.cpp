@@ -195,32 +195,38 @@ TEST_F(JobRunnerTest, PeriodicConditionsAreRecomputedPerRun) {
 }
 
 // Without a hook of its own the runner moves the dates by the job's dynamic-date list: here
-// the attendance dates run from a week before the run day to the run day.
+// the attendance dates are the whole month before the run day, so a daily job that runs on
+// 31 July, 1 and 2 August reports June, then July twice.
 TEST_F(JobRunnerTest, TheDynamicDateListMovesTheDatesOfEachRun) {
   const Variant schedule = Schedule(vcl::VarArrayOf({Variant(0), Text("1")}),
-                                    vcl::VarArrayOf({Text("20240610"), Variant(0)}));
-  kv::TDateOffset weekBefore, runDay;
-  weekBefore.Changes = runDay.Changes = true;
-  weekBefore.Days = "-7";
+                                    vcl::VarArrayOf({Text("20240731"), Variant(0)}));
+  kv::TDateOffset first, last;
+  first.Changes = last.Changes = true;
+  first.Count = last.Count = "-1";
+  first.Unit = last.Unit = "1";
+  first.Mode = "1";
+  last.Mode = "2";
   // The fixture's condition values start at index 0: the dates are at index 3.
-  const vcl::AnsiString entry = kv::MakeRangeEntry("sp04", weekBefore, runDay, 'D') + "\x03" + "3";
-  Variant request = Request("T1", 2, vcl::EncodeDate(2024, 6, 10), schedule);
+  const vcl::AnsiString entry = kv::MakeRangeEntry("sp04", first, last, 'D') + "\x03" + "3";
+  Variant request = Request("T1", 2, vcl::EncodeDate(2024, 7, 31), schedule);
   request[4] = vcl::VarArrayOf({Variant(1), Text(entry)});
   const std::string job = suite::InsertJob(Db(), suite::ReadJobRequest(request), kNoon);
   suite::TJobRunner runner(Options());
-  const vcl::TDateTime tenth = vcl::EncodeDate(2024, 6, 10) + vcl::EncodeTime(12, 0, 0, 0);
-  ASSERT_EQ(runner.RunDue(tenth), 1);
-  ASSERT_EQ(runner.RunDue(tenth + 1), 1);
+  const vcl::TDateTime start = vcl::EncodeDate(2024, 7, 31) + vcl::EncodeTime(12, 0, 0, 0);
+  for (int day = 0; day < 3; ++day) ASSERT_EQ(runner.RunDue(start + day), 1) << day;
   EXPECT_EQ(Column(job, "MESSAGES"), "");
-  const std::regex first(reinterpret_cast<const char*>(u8"出勤日期: 2024.06.03 ~ 2024.06.10")),
-      second(reinterpret_cast<const char*>(u8"出勤日期: 2024.06.04 ~ 2024.06.11"));
   auto html = [&](int run) {
     std::ifstream in(install_.InstallDir() + "/Reports/" +
                      suite::TJobRunner::ReportFileId(job, run) + ".html");
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
-  EXPECT_TRUE(std::regex_search(html(1), first)) << html(1).substr(0, 1200);
-  EXPECT_TRUE(std::regex_search(html(2), second)) << html(2).substr(0, 1200);
+  const char* months[] = {"2024.06.01 ~ 2024.06.30", "2024.07.01 ~ 2024.07.31",
+                          "2024.07.01 ~ 2024.07.31"};
+  for (int run = 1; run <= 3; ++run) {
+    const std::regex expected(reinterpret_cast<const char*>(u8"出勤日期: ") +
+                              std::string(months[run - 1]));
+    EXPECT_TRUE(std::regex_search(html(run), expected)) << run << html(run).substr(0, 1200);
+  }
 }
 
 // The rule for the runs after the first (JobSchedule.h): with N = 1 the next run of every
