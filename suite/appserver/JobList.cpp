@@ -8,6 +8,7 @@
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
+#include "platform/rtl/VarArrayItems.h"
 #include "suite/appserver/ServerTexts.h"
 
 namespace suite {
@@ -17,12 +18,11 @@ namespace {
 using vcl::Variant;
 
 int Count(const Variant& v) {
-  if (!v.IsArray() || vcl::VarArrayDimCount(v) != 1) return -1;
-  return vcl::VarArrayHighBound(v, 1) - vcl::VarArrayLowBound(v, 1) + 1;
+  return vcl::VarArrayCount(v);
 }
 
 const Variant& At(const Variant& array, int offset) {
-  return array[vcl::VarArrayLowBound(array, 1) + offset].Deref();
+  return vcl::VarArrayItem(array, offset);
 }
 
 // A value as UTF-8: wide texts as they are, byte texts read in the database code page.

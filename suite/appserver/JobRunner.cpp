@@ -10,6 +10,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Library.h"
 #include "platform/rtl/Strings.h"
+#include "platform/rtl/VarArrayItems.h"
 #include "plugin/SvrCtrller.h"
 #include "suite/appserver/JobRequest.h"
 #include "suite/appserver/JobSchedule.h"
@@ -25,12 +26,11 @@ namespace {
 using vcl::Variant;
 
 int Count(const Variant& v) {
-  if (!v.IsArray() || vcl::VarArrayDimCount(v) != 1) return -1;
-  return vcl::VarArrayHighBound(v, 1) - vcl::VarArrayLowBound(v, 1) + 1;
+  return vcl::VarArrayCount(v);
 }
 
 const Variant& At(const Variant& array, int offset) {
-  return array[vcl::VarArrayLowBound(array, 1) + offset].Deref();
+  return vcl::VarArrayItem(array, offset);
 }
 
 // Reasons written into the job table (UTF-8 here, database bytes there).

@@ -5,6 +5,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Strings.h"
+#include "platform/rtl/VarArrayItems.h"
 
 namespace suite {
 
@@ -13,12 +14,11 @@ namespace {
 using vcl::Variant;
 
 int Count(const Variant& v) {
-  if (!v.IsArray() || vcl::VarArrayDimCount(v) != 1) return -1;
-  return vcl::VarArrayHighBound(v, 1) - vcl::VarArrayLowBound(v, 1) + 1;
+  return vcl::VarArrayCount(v);
 }
 
 const Variant& At(const Variant& array, int offset) {
-  return array[vcl::VarArrayLowBound(array, 1) + offset].Deref();
+  return vcl::VarArrayItem(array, offset);
 }
 
 [[noreturn]] void Bad(const std::string& what) {

@@ -1,6 +1,7 @@
 #include "suite/servermodule/zkpr42s/AttendanceConditions.h"
 
 #include "platform/rtl/Strings.h"
+#include "platform/rtl/VarArrayItems.h"
 #include "suite/appserver/ServerTexts.h"
 
 namespace suite::zkpr42 {
@@ -10,12 +11,11 @@ namespace {
 using vcl::Variant;
 
 int Count(const Variant& v) {
-  if (!v.IsArray() || vcl::VarArrayDimCount(v) != 1) return -1;
-  return vcl::VarArrayHighBound(v, 1) - vcl::VarArrayLowBound(v, 1) + 1;
+  return vcl::VarArrayCount(v);
 }
 
 const Variant& At(const Variant& array, int offset) {
-  return array[vcl::VarArrayLowBound(array, 1) + offset].Deref();
+  return vcl::VarArrayItem(array, offset);
 }
 
 [[noreturn]] void Unreadable(int item, const std::string& what) {
