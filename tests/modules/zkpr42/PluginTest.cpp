@@ -6,8 +6,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "framework/BaseGene.h"
@@ -18,6 +21,7 @@
 #include "platform/vcl/Input.h"
 #include "plugin/DLLBaseCtrller.h"
 #include "plugin/DLLRPCtrller.h"
+#include "suite/db/SuiteDb.h"
 #include "suite/host/HostObject.h"
 #include "tests/suite/appserver/ServerProcess.h"
 #include "tests/support/DemoHost.h"
@@ -348,6 +352,92 @@ TEST(LauncherWithPlugin, AQueuedJobIsStoredAndListedByTheServer) {
   EXPECT_NE(jobs.find(number + "  ZKPR42  ADMIN  queued"), std::string::npos) << jobs;
   EXPECT_NE(jobs.find("(ed01) = 02 / 华南分公司"), std::string::npos) << jobs;
   EXPECT_NE(jobs.find("(chk05) = N"), std::string::npos) << jobs;
+}
+
+// Figures of company 01 as the attendance report must show them, counted straight from the
+// installation's database: employee E00001 (present, late, leave, absent) and all employees.
+struct ExpectedFigures {
+  std::string employee, total;
+};
+
+ExpectedFigures CountFigures(const std::string& database) {
+  suite::TSuiteDb db(database, suite::TOpenMode::ReadOnly);
+  auto counts = [&db](const char* where) {
+    suite::TStatement s = db.Prepare(
+        std::string("SELECT SUM(STATUS IN ('N','L','E')), SUM(STATUS = 'L'), SUM(STATUS = 'V'), "
+                    "SUM(STATUS = 'A') FROM ATTENDANCE WHERE COMPANY = '01'") +
+        where);
+    s.Step();
+    return std::vector<std::string>{s.Text(0), s.Text(1), s.Text(2), s.Text(3)};
+  };
+  const auto one = counts(" AND EMPLOYEE = 'E00001'"), all = counts("");
+  return {one[0] + " " + one[1] + " " + one[2] + " " + one[3],
+          all[0] + " " + all[1] + " " + all[2] + " " + all[3]};
+}
+
+// The numbers that follow `label` on its line of `text`, blanks collapsed.
+std::string NumbersAfter(const std::string& text, const std::string& label, int count) {
+  const size_t at = text.find(label);
+  if (at == std::string::npos) return "";
+  std::istringstream line(text.substr(at + label.size(), text.find('\n', at) - at));
+  std::string word, out;
+  for (int n = 0; n < count && line >> word;)
+    if (word.find_first_not_of("0123456789") == std::string::npos) {
+      out += (out.empty() ? "" : " ") + word;
+      ++n;
+    }
+  return out;
+}
+
+std::string ReadText(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+// From an empty installation to finished reports: a queued job run by the job runner (PDF and
+// the web form) and a direct query run in the launcher's process, with the figures of the
+// database in them.
+TEST(LauncherWithPlugin, FromAnEmptyInstallationToAQueuedAndADirectReport) {
+  testsupport::TempDir dir;
+  int exitCode = -1;
+  const std::string toSystemPage = "focus ed01\ntype 01\nfocus sp03\nkey Ctrl+Tab\nkey Ctrl+Tab\n";
+  const std::string queued =
+      RunLauncher(dir, toSystemPage + "click chkHTML\nanswer OK\nclick btnOk\n", exitCode);
+  EXPECT_EQ(exitCode, 0) << queued;
+  const size_t at = queued.find("result: code=1 data=");
+  ASSERT_NE(at, std::string::npos) << queued;
+  const std::string number = queued.substr(at + 20, 14);
+  const std::string jobs = RunHost(dir, "--run-jobs", exitCode);
+  EXPECT_NE(jobs.find(number + "  ZKPR42  ADMIN  finished"), std::string::npos) << jobs;
+
+  const std::string direct = RunLauncher(dir, toSystemPage + "click btnQuery\n", exitCode);
+  EXPECT_EQ(exitCode, 0) << direct;
+
+  const std::string install = dir.File("home") + "/demo";
+  const ExpectedFigures expected = CountFigures(install + "/Data/suite.db");
+  const std::string reports = install + "/Reports/";
+  const std::string queuedPdf = reports + number + "0001.pdf",
+                    directPdf = reports + number.substr(0, 8) + "0001.pdf";
+  for (const std::string& pdf : {queuedPdf, directPdf}) {
+    SCOPED_TRACE(pdf);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    const std::string text = ReadText("pdftotext -layout '" + pdf + "' -");
+    EXPECT_NE(text.find(reinterpret_cast<const char*>(u8"员工出勤报表")), std::string::npos);
+    EXPECT_EQ(NumbersAfter(text, "E00001", 4), expected.employee);
+    EXPECT_EQ(NumbersAfter(text, reinterpret_cast<const char*>(u8"合计"), 5),
+              "2000 " + expected.total);
+  }
+  std::ifstream html(reports + number + "0001.html");
+  const std::string page((std::istreambuf_iterator<char>(html)), {});
+  EXPECT_NE(page.find("<td>E00001</td>"), std::string::npos);
+  EXPECT_NE(
+      page.find("<td class=\"n\">" + expected.total.substr(0, expected.total.find(' ')) + "</td>"),
+      std::string::npos);
 }
 
 // The launcher runs the real plug-in on a fresh demo installation with a script.
