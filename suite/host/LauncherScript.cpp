@@ -4,7 +4,8 @@
 // whose first non-blank character is "#" are skipped. Words are separated by blanks; a word
 // in double quotes may hold blanks ("\"" and "\\" inside quotes stand for " and \).
 //
-//   focus NAME              focus the control NAME of the form in front
+//   focus NAME              focus the control NAME of the form in front; a part of a
+//                           compound control is named within it ("sp03.edBegin")
 //   type TEXT               type TEXT (the rest of the line, or one quoted word) into the
 //                           focused control
 //   key KEY [KEY ...]       press keys in turn: Enter, Esc, Tab, Space, Backspace, Delete,
@@ -412,6 +413,11 @@ namespace {
 
 // A component of `owner` or of anything it owns, by name (ignoring case).
 vcl::TComponent* FindNamed(vcl::TComponent* owner, std::string_view name) {
+  // "sp03.edBegin": a part of a compound control, named within it.
+  if (const size_t dot = name.find('.'); dot != std::string_view::npos) {
+    vcl::TComponent* outer = FindNamed(owner, name.substr(0, dot));
+    return outer ? FindNamed(outer, name.substr(dot + 1)) : nullptr;
+  }
   if (vcl::TComponent* direct = owner->FindComponent(name)) return direct;
   for (int i = 0; i < owner->ComponentCount(); ++i)
     if (vcl::TComponent* found = FindNamed(owner->Components(i), name)) return found;

@@ -317,10 +317,11 @@ TEST_F(Plugin, ParameterArraysOfTheWrongShapeFailWithoutHarm) {
 // script `text`; gives its output and sets its exit code (-1 when it did not exit).
 // Runs the launcher on the demo installation in `dir` with `arguments`; gives its output and
 // sets its exit code (-1 when it did not exit).
-std::string RunHost(const testsupport::TempDir& dir, const std::string& arguments, int& exitCode) {
+std::string RunHost(const testsupport::TempDir& dir, const std::string& arguments, int& exitCode,
+                    const std::string& folder = ".") {
   const std::string exe = std::filesystem::path(STEWARD_HOST_EXE).string();
-  const std::string command =
-      "STEWARD_HOME='" + dir.File("home") + "' timeout 60 '" + exe + "' " + arguments + " 2>&1";
+  const std::string command = "cd '" + folder + "' && STEWARD_HOME='" + dir.File("home") +
+                              "' timeout 60 '" + exe + "' " + arguments + " 2>&1";
   std::string output;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return output;
@@ -438,6 +439,28 @@ TEST(LauncherWithPlugin, FromAnEmptyInstallationToAQueuedAndADirectReport) {
   EXPECT_NE(
       page.find("<td class=\"n\">" + expected.total.substr(0, expected.total.find(' ')) + "</td>"),
       std::string::npos);
+}
+
+// The documented demo script runs to its end: every window it opens is answered as written,
+// a scheme is saved, a direct query writes its report and the job is queued.
+TEST(LauncherWithPlugin, TheDemoScriptRunsToItsEnd) {
+  testsupport::TempDir dir;
+  std::filesystem::create_directories(dir.File("build"));
+  int exitCode = -1;
+  const std::string output = RunHost(dir, "ZKPR42 --script '" + std::string(DEMO_SCRIPT) + "'",
+                                     exitCode, dir.path().string());
+  EXPECT_EQ(exitCode, 0) << output;
+  EXPECT_EQ(output.find("Cancel"), std::string::npos) << output;
+  EXPECT_EQ(output.find("script line"), std::string::npos) << output;
+  EXPECT_NE(output.find("result: code=1"), std::string::npos) << output;
+  EXPECT_TRUE(std::filesystem::exists(dir.File("build/zkpr42.png")));
+  const std::string list = RunHost(dir, "--jobs", exitCode);
+  EXPECT_NE(list.find("(sp02) = [D001, D002]"), std::string::npos) << list;
+  EXPECT_NE(list.find("(sp04) = 20261001 .. 20261031"), std::string::npos) << list;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("home/demo/Reports")),
+                          std::filesystem::directory_iterator()),
+            2)
+      << "the direct query's PDF and HTML";
 }
 
 // The launcher runs the real plug-in on a fresh demo installation with a script.
