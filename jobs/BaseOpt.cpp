@@ -65,33 +65,6 @@ void DrawGlyph(vcl::TBitmap* bitmap, const char* const rows[16]) {
     for (int x = 0; x < 16; ++x) bitmap->SetPixel(x, y, GlyphColour(rows[y][x]));
 }
 
-// `text` with the five characters XML gives a meaning written as references.
-AnsiString XmlEscape(const AnsiString& text) {
-  AnsiString out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 // A whole number within [low, high] read from a spin's or an edit's text; raises otherwise.
 int ReadNumber(const AnsiString& text, int low, int high) {
   int n = 0;

@@ -92,6 +92,33 @@ WideString ElementText(const Variant& v) {
 
 // ---- delimited texts ---------------------------------------------------------------------
 
+AnsiString XmlEscape(std::string_view text) {
+  AnsiString out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
 AnsiString GetField(std::string_view text, std::string_view separator, int n) {
   if (n < 1) return AnsiString();
   if (separator.empty()) return n == 1 ? AnsiString(text) : AnsiString();

@@ -40,6 +40,9 @@ enum TDateType {
 // the text. Empty when the text has fewer than n fields or n < 1. An empty separator never
 // splits: the whole text is field 1.
 AnsiString GetField(std::string_view text, std::string_view separator, int n);
+// `text` with the characters XML and HTML give a meaning (& < > " ') written as references,
+// so that it can stand in element content and in quoted attribute values.
+AnsiString XmlEscape(std::string_view text);
 // Number of separators found plus 1 (occurrences counted without overlap, as GetField splits);
 // 0 for an empty text.
 int CountFields(std::string_view text, std::string_view separator);

@@ -622,3 +622,10 @@ TEST(LibStrsButtons, TranslateButtonCaptionTable) {
 }
 
 }  // namespace
+
+TEST(XmlEscape, WritesTheFiveMarkupCharactersAsReferences) {
+  EXPECT_EQ(kv::XmlEscape("a<b>&\"c'"), "a&lt;b&gt;&amp;&quot;c&#39;");
+  EXPECT_EQ(kv::XmlEscape(vcl::DesignText(u8"员工")), vcl::DesignText(u8"员工"))
+      << "double-byte text passes unchanged";
+  EXPECT_EQ(kv::XmlEscape(""), "");
+}

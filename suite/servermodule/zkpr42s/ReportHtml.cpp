@@ -1,5 +1,7 @@
 #include "suite/servermodule/zkpr42s/ReportHtml.h"
 
+#include "lib/LibStrs.h"
+
 namespace suite::zkpr42 {
 
 namespace {
@@ -11,30 +13,7 @@ const char* U8(const char8_t* text) {
 }  // namespace
 
 std::string HtmlEscape(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
+  return kv::XmlEscape(text);
 }
 
 THtmlReport::THtmlReport(const std::string& path) : out_(path, std::ios::binary), path_(path) {
