@@ -16,6 +16,7 @@
 #include "platform/rtl/Library.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/System.h"
+#include "platform/rtl/VarArrayItems.h"
 #include "platform/vcl/Grids.h"
 #include "platform/vcl/ShellApi.h"
 #include "plugin/HostIntf.h"
@@ -41,18 +42,6 @@ namespace {
 
 constexpr int kMessageArguments = 10;
 constexpr std::uint16_t kKeyF2 = 113;
-
-bool IsNonEmptyArray(const Variant& v) {
-  const Variant& d = v.Deref();
-  return d.IsArray() && vcl::VarArrayDimCount(d) >= 1 &&
-         vcl::VarArrayHighBound(d, 1) >= vcl::VarArrayLowBound(d, 1);
-}
-
-// Element `index` counted from the array's low bound.
-const Variant& Item(const Variant& array, int index) {
-  const Variant& d = array.Deref();
-  return d[vcl::VarArrayLowBound(d, 1) + index].Deref();
-}
 
 TMsgDlgType KindType(const AnsiString& kind) {
   switch (kind.empty() ? '\0' : kind[0]) {
@@ -101,16 +90,6 @@ AnsiString FormatArguments(const AnsiString& format, const std::vector<AnsiStrin
 
 // ---------------------------------------------------------------------------------------
 // Creation and destruction
-
-template <typename T>
-T* TfrmBaseGene::Make(TWinControl* parent, const char* name) {
-  auto* c = new T(this);
-  c->SetName(name);
-  if constexpr (std::is_base_of_v<TControl, T>) {
-    if (parent) c->SetParent(parent);
-  }
-  return c;
-}
 
 TfrmBaseGene::TfrmBaseGene(vcl::TComponent* owner) : TKvForm(owner) {
   BuildLayout();
@@ -429,8 +408,8 @@ void TfrmBaseGene::SetupProgram() {
       const int columns =
           r.IsArray() ? vcl::VarArrayHighBound(r, 1) - vcl::VarArrayLowBound(r, 1) + 1 : 0;
       const int nameColumn = columns >= 8 && GetUICodePage() == "437" ? 7 : 0;
-      ProgramName = vcl::VarToStr(Item(r, nameColumn));
-      wantLog_ = vcl::VarToStr(Item(r, 4)) == "Y";
+      ProgramName = vcl::VarToStr(vcl::VarArrayItem(r, nameColumn));
+      wantLog_ = vcl::VarToStr(vcl::VarArrayItem(r, 4)) == "Y";
     }
   } catch (const vcl::Exception&) {
     ProgramName = ProgramID;
@@ -675,7 +654,7 @@ void TfrmBaseGene::LookupForPanel(TControl* control, const AnsiString& table, bo
   Variant result;
   if (control == panel->ListBox()) {
     OpenLookup(table, key, result, true, text, extra);
-    if (!IsNonEmptyArray(result)) return;
+    if (!vcl::VarArrayHasItems(result)) return;
     const Variant& rows = result.Deref();
     for (int i = vcl::VarArrayLowBound(rows, 1); i <= vcl::VarArrayHighBound(rows, 1); ++i) {
       const Variant& row = rows[i].Deref();
@@ -690,11 +669,13 @@ void TfrmBaseGene::LookupForPanel(TControl* control, const AnsiString& table, bo
     const Variant& r = result.Deref();
     if (r.IsEmpty() || r.IsNull()) return;
     // A single pick is one row of columns; its first row is the one chosen.
-    const Variant& row = IsNonEmptyArray(r) && Item(r, 0).IsArray() ? Item(r, 0) : r;
+    const Variant& row =
+        vcl::VarArrayHasItems(r) && vcl::VarArrayItem(r, 0).IsArray() ? vcl::VarArrayItem(r, 0) : r;
     if (panel->UseDiscard())
       edit->SetText(JoinLookupColumns(row, allColumns, panel->Discard()));
     else if (row.IsArray())
-      edit->SetText(IsNonEmptyArray(row) ? vcl::VarToStr(Item(row, 0)) : AnsiString());
+      edit->SetText(vcl::VarArrayHasItems(row) ? vcl::VarToStr(vcl::VarArrayItem(row, 0))
+                                               : AnsiString());
     else
       edit->SetText(vcl::VarToStr(row));
   }
@@ -705,7 +686,7 @@ void TfrmBaseGene::ApplyRights(const Variant& record) {
   auto element = [&r](int index) {
     if (!r.IsArray() || vcl::VarArrayLowBound(r, 1) + index > vcl::VarArrayHighBound(r, 1))
       return Variant();
-    return Item(r, index);
+    return vcl::VarArrayItem(r, index);
   };
   auto text = [](const Variant& v) {
     try {
@@ -1087,18 +1068,18 @@ void TfrmBaseGene::RepaintHost() {
 void TfrmBaseGene::HandleHostCommand(const Variant& command) {
   LastHostCommand = command;
   const Variant& x = command.Deref();
-  if (!IsNonEmptyArray(x)) return;
-  const int mode = Item(x, 0).AsInteger();
+  if (!vcl::VarArrayHasItems(x)) return;
+  const int mode = vcl::VarArrayItem(x, 0).AsInteger();
   ShowInfo = mode == 0 || mode == 1;
   AutoRun = false;
   bool loaded = false;
   const int low = vcl::VarArrayLowBound(x, 1), high = vcl::VarArrayHighBound(x, 1);
-  if (high - low >= 1 && IsNonEmptyArray(Item(x, 1))) {
-    const Variant& scheme = Item(x, 1);
-    SchemeCommand = Item(scheme, 0).AsBoolean();
+  if (high - low >= 1 && vcl::VarArrayHasItems(vcl::VarArrayItem(x, 1))) {
+    const Variant& scheme = vcl::VarArrayItem(x, 1);
+    SchemeCommand = vcl::VarArrayItem(scheme, 0).AsBoolean();
     const int sl = vcl::VarArrayLowBound(scheme, 1), sh = vcl::VarArrayHighBound(scheme, 1);
-    const Variant v = sh - sl >= 1 ? Item(scheme, 1) : Variant();
-    if (IsNonEmptyArray(v)) {
+    const Variant v = sh - sl >= 1 ? vcl::VarArrayItem(scheme, 1) : Variant();
+    if (vcl::VarArrayHasItems(v)) {
       loaded = SchemeCommand ? CheckHostScheme(v) : ApplyHostValues(v);
       AutoRun = loaded && mode != 0;
     }

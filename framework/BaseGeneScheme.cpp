@@ -11,6 +11,7 @@
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
+#include "platform/rtl/VarArrayItems.h"
 #include "platform/vcl/TypInfo.h"
 #include "plugin/ServerIntf.h"
 
@@ -32,18 +33,6 @@ constexpr char kSubItemMark = '\x01';
 constexpr const char* kLineEnd = "\r\n";
 // A scheme name holds at most this many bytes in the database code page.
 constexpr std::size_t kSchemeNameBytes = 20;
-
-bool IsNonEmptyArray(const Variant& v) {
-  const Variant& d = v.Deref();
-  return d.IsArray() && vcl::VarArrayDimCount(d) >= 1 &&
-         vcl::VarArrayHighBound(d, 1) >= vcl::VarArrayLowBound(d, 1);
-}
-
-// Element `index` counted from the array's low bound.
-const Variant& Item(const Variant& array, int index) {
-  const Variant& d = array.Deref();
-  return d[vcl::VarArrayLowBound(d, 1) + index].Deref();
-}
 
 // `text` cut at every `separator`; a separator at the very end starts no further piece.
 std::vector<AnsiString> SplitTerminated(const AnsiString& text, std::string_view separator) {
@@ -643,20 +632,20 @@ void TfrmBaseGene::BeforeSchemeValue(TComponent*, AnsiString&) {}
 bool TfrmBaseGene::CheckHostScheme(const Variant& values) {
   AnsiString message;
   bool result = false;
-  if (!IsNonEmptyArray(values)) {
+  if (!vcl::VarArrayHasItems(values)) {
     ShowMessageId(message);
     return false;
   }
   message = "W;000014";
-  const Variant& items = Item(values, 0);
-  if (IsNonEmptyArray(items)) {
+  const Variant& items = vcl::VarArrayItem(values, 0);
+  if (vcl::VarArrayHasItems(items)) {
     const int low = vcl::VarArrayLowBound(items, 1), high = vcl::VarArrayHighBound(items, 1);
     for (int i = low; i <= high; ++i) {
       const Variant& entry = items[i].Deref();
       const AnsiString name =
-          IsNonEmptyArray(entry) &&
+          vcl::VarArrayHasItems(entry) &&
                   vcl::VarArrayHighBound(entry, 1) - vcl::VarArrayLowBound(entry, 1) >= 1
-              ? vcl::VarToStr(Item(entry, 1))
+              ? vcl::VarToStr(vcl::VarArrayItem(entry, 1))
               : AnsiString();
       TComponent* c = name.empty() ? nullptr : FindComponent(name);
       result =

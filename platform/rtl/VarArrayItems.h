@@ -6,14 +6,23 @@
 namespace vcl {
 
 // The number of elements of a one-dimensional array; -1 for anything else.
-inline int VarArrayCount(const Variant& v) {
+inline int VarArrayCount(const Variant& value) {
+  const Variant& v = value.Deref();
   if (!v.IsArray() || VarArrayDimCount(v) != 1) return -1;
   return VarArrayHighBound(v, 1) - VarArrayLowBound(v, 1) + 1;
 }
 
-// Element `offset` counted from the array's low bound, dereferenced.
+// True for an array whose first dimension holds at least one element.
+inline bool VarArrayHasItems(const Variant& value) {
+  const Variant& v = value.Deref();
+  return v.IsArray() && VarArrayDimCount(v) >= 1 &&
+         VarArrayHighBound(v, 1) >= VarArrayLowBound(v, 1);
+}
+
+// Element `offset` of the first dimension counted from its low bound, dereferenced.
 inline const Variant& VarArrayItem(const Variant& array, int offset) {
-  return array[VarArrayLowBound(array, 1) + offset].Deref();
+  const Variant& a = array.Deref();
+  return a[VarArrayLowBound(a, 1) + offset].Deref();
 }
 
 }  // namespace vcl

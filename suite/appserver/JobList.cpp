@@ -17,14 +17,6 @@ namespace {
 
 using vcl::Variant;
 
-int Count(const Variant& v) {
-  return vcl::VarArrayCount(v);
-}
-
-const Variant& At(const Variant& array, int offset) {
-  return vcl::VarArrayItem(array, offset);
-}
-
 // A value as UTF-8: wide texts as they are, byte texts read in the database code page.
 std::string Utf8(const Variant& value) {
   const Variant& v = value.Deref();
@@ -40,17 +32,21 @@ std::string Utf8(const Variant& value) {
 // the rows' captions, other arrays as their items.
 std::string Readable(const Variant& value) {
   const Variant& v = value.Deref();
-  const int n = Count(v);
+  const int n = vcl::VarArrayCount(v);
   if (n < 0) return Utf8(v);
-  const std::string mark = n > 0 && vcl::VarIsStr(At(v, 0)) ? Utf8(At(v, 0)) : std::string();
-  if (mark == "\x04" && n == 3) return Readable(At(v, 1)) + " .. " + Readable(At(v, 2));
+  const std::string mark = n > 0 && vcl::VarIsStr(vcl::VarArrayItem(v, 0))
+                               ? Utf8(vcl::VarArrayItem(v, 0))
+                               : std::string();
+  if (mark == "\x04" && n == 3)
+    return Readable(vcl::VarArrayItem(v, 1)) + " .. " + Readable(vcl::VarArrayItem(v, 2));
   std::string text;
   const int first = mark == "\x05" ? 1 : 0;
   for (int i = first; i < n; ++i) {
-    const Variant& item = At(v, i);
+    const Variant& item = vcl::VarArrayItem(v, i);
     // A list row is [caption, sub-items...]: its caption names it.
-    const std::string part =
-        mark == "\x05" && Count(item) > 0 ? Readable(At(item, 0)) : Readable(item);
+    const std::string part = mark == "\x05" && vcl::VarArrayCount(item) > 0
+                                 ? Readable(vcl::VarArrayItem(item, 0))
+                                 : Readable(item);
     text += (i > first ? (mark == "\x05" ? ", " : " / ") : "") + part;
   }
   return mark == "\x05" ? "[" + text + "]" : text;
@@ -67,25 +63,28 @@ const char* Name(const char* const* names, int count, const Variant& index) {
 
 // The schedule record ["Y", "hh:nn", cycle style, range] in words.
 std::string Schedule(const Variant& record) {
-  if (Count(record) < 4) return Readable(record);
-  const Variant& style = At(record, 2);
+  if (vcl::VarArrayCount(record) < 4) return Readable(record);
+  const Variant& style = vcl::VarArrayItem(record, 2);
   std::string text;
-  if (Count(style) >= 2) {
-    const Variant& d = At(style, 1);
-    switch (vcl::StrToIntDef(vcl::VarToStr(At(style, 0)), -1)) {
+  if (vcl::VarArrayCount(style) >= 2) {
+    const Variant& d = vcl::VarArrayItem(style, 1);
+    switch (vcl::StrToIntDef(vcl::VarToStr(vcl::VarArrayItem(style, 0)), -1)) {
       case 0:
         text = "every " + Utf8(d) + " day(s)";
         break;
       case 1:
-        if (Count(d) >= 2)
-          text = "every " + Utf8(At(d, 0)) + " week(s) on " + Name(kWeekdays, 7, At(d, 1));
+        if (vcl::VarArrayCount(d) >= 2)
+          text = "every " + Utf8(vcl::VarArrayItem(d, 0)) + " week(s) on " +
+                 Name(kWeekdays, 7, vcl::VarArrayItem(d, 1));
         break;
       case 2:
-        if (Count(d) >= 3 && vcl::VarToStr(At(d, 0)) == "0")
-          text = "every " + Utf8(At(d, 1)) + " month(s) on day " + Utf8(At(d, 2));
-        else if (Count(d) >= 4)
-          text = "every " + Utf8(At(d, 1)) + " month(s) on the " + Name(kOrdinals, 5, At(d, 2)) +
-                 " " + Name(kWeekdays, 7, At(d, 3));
+        if (vcl::VarArrayCount(d) >= 3 && vcl::VarToStr(vcl::VarArrayItem(d, 0)) == "0")
+          text = "every " + Utf8(vcl::VarArrayItem(d, 1)) + " month(s) on day " +
+                 Utf8(vcl::VarArrayItem(d, 2));
+        else if (vcl::VarArrayCount(d) >= 4)
+          text = "every " + Utf8(vcl::VarArrayItem(d, 1)) + " month(s) on the " +
+                 Name(kOrdinals, 5, vcl::VarArrayItem(d, 2)) + " " +
+                 Name(kWeekdays, 7, vcl::VarArrayItem(d, 3));
         break;
       case 3:
         text = "every " + Utf8(d) + " hour(s)";
@@ -95,13 +94,15 @@ std::string Schedule(const Variant& record) {
     }
   }
   if (text.empty()) text = "cycle " + Readable(style);
-  text += " at " + Utf8(At(record, 1));
-  const Variant& range = At(record, 3);
-  if (Count(range) >= 2) {
-    text += ", from " + Utf8(At(range, 0));
-    const int kind = vcl::StrToIntDef(vcl::VarToStr(At(range, 1)), -1);
-    if (kind == 1 && Count(range) >= 3) text += ", " + Utf8(At(range, 2)) + " run(s)";
-    if (kind == 2 && Count(range) >= 3) text += " until " + Utf8(At(range, 2));
+  text += " at " + Utf8(vcl::VarArrayItem(record, 1));
+  const Variant& range = vcl::VarArrayItem(record, 3);
+  if (vcl::VarArrayCount(range) >= 2) {
+    text += ", from " + Utf8(vcl::VarArrayItem(range, 0));
+    const int kind = vcl::StrToIntDef(vcl::VarToStr(vcl::VarArrayItem(range, 1)), -1);
+    if (kind == 1 && vcl::VarArrayCount(range) >= 3)
+      text += ", " + Utf8(vcl::VarArrayItem(range, 2)) + " run(s)";
+    if (kind == 2 && vcl::VarArrayCount(range) >= 3)
+      text += " until " + Utf8(vcl::VarArrayItem(range, 2));
   }
   return text;
 }
@@ -127,20 +128,22 @@ void PrintConditions(const std::string& stored, std::ostream& out) {
     out << "  (the stored request cannot be read: " << e.Message() << ")\n";
     return;
   }
-  if (Count(request) < 3) {
+  if (vcl::VarArrayCount(request) < 3) {
     out << "  (the stored request has no conditions)\n";
     return;
   }
-  const Variant& texts = At(request, 1);
-  const Variant& values = At(request, 2);
-  const int n = std::min(Count(texts), Count(values));
+  const Variant& texts = vcl::VarArrayItem(request, 1);
+  const Variant& values = vcl::VarArrayItem(request, 2);
+  const int n = std::min(vcl::VarArrayCount(texts), vcl::VarArrayCount(values));
   for (int i = 0; i < n; ++i) {
-    const Variant& t = At(texts, i);
-    const std::string caption = Count(t) >= 1 ? Utf8(At(t, 0)) : Utf8(t);
-    const std::string control = Count(t) >= 2 ? Utf8(At(t, 1)) : std::string();
+    const Variant& t = vcl::VarArrayItem(texts, i);
+    const std::string caption =
+        vcl::VarArrayCount(t) >= 1 ? Utf8(vcl::VarArrayItem(t, 0)) : Utf8(t);
+    const std::string control =
+        vcl::VarArrayCount(t) >= 2 ? Utf8(vcl::VarArrayItem(t, 1)) : std::string();
     out << "  " << vcl::Trim(caption);
     if (!control.empty()) out << " (" << control << ")";
-    out << " = " << Readable(At(values, i)) << "\n";
+    out << " = " << Readable(vcl::VarArrayItem(values, i)) << "\n";
   }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/db/Wire.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
+#include "platform/rtl/VarArrayItems.h"
 #include "suite/appserver/ServerTexts.h"
 
 namespace suite {
@@ -17,17 +18,6 @@ using vcl::Variant;
   throw EJobRequestError(Refusal(reason, detail));
 }
 
-// Number of elements of a one-dimensional array; -1 for anything else.
-int Count(const Variant& v) {
-  if (!v.IsArray() || vcl::VarArrayDimCount(v) != 1) return -1;
-  return vcl::VarArrayHighBound(v, 1) - vcl::VarArrayLowBound(v, 1) + 1;
-}
-
-// Element `offset` (0-based from the low bound) of a one-dimensional array.
-const Variant& At(const Variant& array, int offset) {
-  return array[vcl::VarArrayLowBound(array, 1) + offset].Deref();
-}
-
 bool Absent(const Variant& v) {
   return v.IsEmpty() || v.IsNull();
 }
@@ -35,7 +25,7 @@ bool Absent(const Variant& v) {
 // Environment item `item` (1-based) as text: required items must be non-blank texts, the
 // others texts or absent.
 std::string EnvText(const Variant& env, int item, const char* what, bool required) {
-  const Variant& v = At(env, item - 1);
+  const Variant& v = vcl::VarArrayItem(env, item - 1);
   const std::string detail = std::to_string(item) + " (" + what + ")";
   if (Absent(v)) {
     if (required) Refuse(reason::kEnvironment, detail);
@@ -49,7 +39,7 @@ std::string EnvText(const Variant& env, int item, const char* what, bool require
 
 // A count item (2: E, 3: N) must agree with the array it counts when it is a number.
 void CheckCount(const Variant& env, int item, int expected) {
-  const Variant& v = At(env, item - 1);
+  const Variant& v = vcl::VarArrayItem(env, item - 1);
   if (Absent(v)) return;
   if (!vcl::VarIsNumeric(v) || v.AsDouble() != expected)
     Refuse(reason::kEnvironment,
@@ -72,17 +62,20 @@ std::string JobMomentText(vcl::TDateTime moment) {
 
 TJobRecord ReadJobRequest(const Variant& request) {
   const Variant& r = request.Deref();
-  const int items = Count(r);
+  const int items = vcl::VarArrayCount(r);
   if (items < 0) Refuse(reason::kNotArray, vcl::VarTypeAsText(r.VarType()));
   if (items < 3) Refuse(reason::kTooFewItems, std::to_string(items) + " < 3");
   for (int i = 0; i < 3; ++i)
-    if (Count(At(r, i)) < 0) Refuse(reason::kItemNotArray, std::to_string(i));
-  const Variant& env = At(r, 0);
-  const int envCount = Count(env), textCount = Count(At(r, 1));
+    if (vcl::VarArrayCount(vcl::VarArrayItem(r, i)) < 0)
+      Refuse(reason::kItemNotArray, std::to_string(i));
+  const Variant& env = vcl::VarArrayItem(r, 0);
+  const int envCount = vcl::VarArrayCount(env),
+            textCount = vcl::VarArrayCount(vcl::VarArrayItem(r, 1));
   if (envCount < 9) Refuse(reason::kEnvironment, std::to_string(envCount) + " < 9");
-  if (textCount != Count(At(r, 2)))
+  if (textCount != vcl::VarArrayCount(vcl::VarArrayItem(r, 2)))
     Refuse(reason::kConditionCount,
-           std::to_string(textCount) + " / " + std::to_string(Count(At(r, 2))));
+           std::to_string(textCount) + " / " +
+               std::to_string(vcl::VarArrayCount(vcl::VarArrayItem(r, 2))));
   CheckCount(env, 2, envCount);
   CheckCount(env, 3, textCount);
 
@@ -95,7 +88,7 @@ TJobRecord ReadJobRequest(const Variant& request) {
   if (job.jobKind.empty()) job.jobKind = "R";
 
   if (envCount >= 10) {
-    const Variant& mode = At(env, 9);
+    const Variant& mode = vcl::VarArrayItem(env, 9);
     if (!Absent(mode)) {
       const double m = vcl::VarIsNumeric(mode) ? mode.AsDouble() : -1;
       if (m != 0 && m != 1 && m != 2) Refuse(reason::kRunMode, vcl::VarToStr(mode));
@@ -103,7 +96,7 @@ TJobRecord ReadJobRequest(const Variant& request) {
     }
   }
   if (envCount >= 11) {
-    const Variant& start = At(env, 10);
+    const Variant& start = vcl::VarArrayItem(env, 10);
     if (!Absent(start)) {
       const bool moment = start.VarType() == vcl::varDate || vcl::VarIsNumeric(start);
       if (!moment || !std::isfinite(start.AsDouble()) || start.AsDouble() < -657434.0 ||
@@ -113,9 +106,10 @@ TJobRecord ReadJobRequest(const Variant& request) {
     }
   }
   if (items >= 4) {
-    const Variant& schedule = At(r, 3);
+    const Variant& schedule = vcl::VarArrayItem(r, 3);
     if (!Absent(schedule)) {
-      if (Count(schedule) < 0) Refuse(reason::kSchedule, vcl::VarTypeAsText(schedule.VarType()));
+      if (vcl::VarArrayCount(schedule) < 0)
+        Refuse(reason::kSchedule, vcl::VarTypeAsText(schedule.VarType()));
       job.schedule = Encode(schedule);
     }
   }

@@ -25,14 +25,6 @@ namespace {
 
 using vcl::Variant;
 
-int Count(const Variant& v) {
-  return vcl::VarArrayCount(v);
-}
-
-const Variant& At(const Variant& array, int offset) {
-  return vcl::VarArrayItem(array, offset);
-}
-
 // Reasons written into the job table (UTF-8 here, database bytes there).
 std::string Db(std::string_view utf8) {
   return vcl::WideToCodePage(vcl::Utf8ToWide(utf8), kDbCodePage);
@@ -143,14 +135,16 @@ std::string RunModule(const TJobRunnerOptions& options, const TClaimed& job,
 // The module's argument array (12 elements) for run `job.run` of the stored request.
 Variant Arguments(const TJobRunnerOptions& options, const TClaimed& job, const Variant& request,
                   const std::string& runDate) {
-  const Variant& env = At(request, 0);
-  const Variant ext = Count(env) >= 14 ? At(env, 13) : Variant(vcl::AnsiString());
+  const Variant& env = vcl::VarArrayItem(request, 0);
+  const Variant ext =
+      vcl::VarArrayCount(env) >= 14 ? vcl::VarArrayItem(env, 13) : Variant(vcl::AnsiString());
   // A periodic job's moving date conditions are recomputed for each run by the rule the
   // form used for its first run.
-  Variant conditions = At(request, 2);
+  Variant conditions = vcl::VarArrayItem(request, 2);
   if (job.periodic)
-    conditions = options.conditionsForRun ? options.conditionsForRun(request, runDate)
-                                          : At(kv::ApplyDynamicDatesToRequest(request, runDate), 2);
+    conditions = options.conditionsForRun
+                     ? options.conditionsForRun(request, runDate)
+                     : vcl::VarArrayItem(kv::ApplyDynamicDatesToRequest(request, runDate), 2);
   return vcl::VarArrayOf(
       {Variant(job.number), Variant(DbText(ext)), Variant(job.company), Variant(job.user),
        Variant(job.database), conditions, Variant(static_cast<std::int32_t>(job.run)),
@@ -219,7 +213,8 @@ bool TJobRunner::RunNext(vcl::TDateTime now) {
   if (!job.due.empty()) vcl::TryStrToDateTime(job.due, due);
   try {
     const Variant request = vcl::DecodeVariant(job.request);
-    if (Count(request) < 3 || Count(At(request, 0)) < 1 || Count(At(request, 2)) < 0)
+    if (vcl::VarArrayCount(request) < 3 || vcl::VarArrayCount(vcl::VarArrayItem(request, 0)) < 1 ||
+        vcl::VarArrayCount(vcl::VarArrayItem(request, 2)) < 0)
       throw vcl::Exception("the stored request has no conditions");
     if (job.periodic) schedule = ReadJobSchedule(vcl::DecodeVariant(job.schedule));
     failure = RunModule(options_, job,

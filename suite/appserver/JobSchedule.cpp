@@ -13,14 +13,6 @@ namespace {
 
 using vcl::Variant;
 
-int Count(const Variant& v) {
-  return vcl::VarArrayCount(v);
-}
-
-const Variant& At(const Variant& array, int offset) {
-  return vcl::VarArrayItem(array, offset);
-}
-
 [[noreturn]] void Bad(const std::string& what) {
   throw vcl::EConvertError("Unreadable schedule: " + what);
 }
@@ -54,35 +46,35 @@ int DaysIn(int year, int month) {
 
 TJobSchedule ReadJobSchedule(const Variant& record) {
   const Variant& r = record.Deref();
-  if (Count(r) < 4) Bad("not a record of 4 items");
+  if (vcl::VarArrayCount(r) < 4) Bad("not a record of 4 items");
   TJobSchedule s;
-  const std::string time = vcl::Trim(vcl::VarToStr(At(r, 1)));
+  const std::string time = vcl::Trim(vcl::VarToStr(vcl::VarArrayItem(r, 1)));
   if (time.size() != 5 || time[2] != ':') Bad("run time \"" + time + "\"");
   s.hour = Number(time.substr(0, 2), 0, 23, "hour");
   s.minute = Number(time.substr(3, 2), 0, 59, "minute");
-  const Variant& style = At(r, 2);
-  if (Count(style) < 2) Bad("cycle style");
-  s.kind = Number(At(style, 0), 0, 3, "cycle");
-  const Variant& d = At(style, 1);
+  const Variant& style = vcl::VarArrayItem(r, 2);
+  if (vcl::VarArrayCount(style) < 2) Bad("cycle style");
+  s.kind = Number(vcl::VarArrayItem(style, 0), 0, 3, "cycle");
+  const Variant& d = vcl::VarArrayItem(style, 1);
   switch (s.kind) {
     case 0:
       s.every = Number(d, 1, 9999, "count");
       break;
     case 1:
-      if (Count(d) < 2) Bad("weekly cycle");
-      s.every = Number(At(d, 0), 1, 9999, "count");
-      s.weekday = Number(At(d, 1), 0, 6, "weekday");
+      if (vcl::VarArrayCount(d) < 2) Bad("weekly cycle");
+      s.every = Number(vcl::VarArrayItem(d, 0), 1, 9999, "count");
+      s.weekday = Number(vcl::VarArrayItem(d, 1), 0, 6, "weekday");
       break;
     case 2:
-      if (Count(d) < 3) Bad("monthly cycle");
-      s.monthWeekday = Number(At(d, 0), 0, 1, "monthly mode") == 1;
-      s.every = Number(At(d, 1), 1, 9999, "count");
+      if (vcl::VarArrayCount(d) < 3) Bad("monthly cycle");
+      s.monthWeekday = Number(vcl::VarArrayItem(d, 0), 0, 1, "monthly mode") == 1;
+      s.every = Number(vcl::VarArrayItem(d, 1), 1, 9999, "count");
       if (!s.monthWeekday) {
-        s.day = Number(At(d, 2), 1, 31, "day");
+        s.day = Number(vcl::VarArrayItem(d, 2), 1, 31, "day");
       } else {
-        if (Count(d) < 4) Bad("monthly cycle");
-        s.ordinal = Number(At(d, 2), 0, 4, "ordinal");
-        s.weekday = Number(At(d, 3), 0, 6, "weekday");
+        if (vcl::VarArrayCount(d) < 4) Bad("monthly cycle");
+        s.ordinal = Number(vcl::VarArrayItem(d, 2), 0, 4, "ordinal");
+        s.weekday = Number(vcl::VarArrayItem(d, 3), 0, 6, "weekday");
       }
       break;
     default: {
@@ -92,17 +84,17 @@ TJobSchedule ReadJobSchedule(const Variant& record) {
       s.hours = h;
     }
   }
-  const Variant& range = At(r, 3);
-  if (Count(range) < 2) Bad("range");
-  s.start = vcl::Trim(vcl::VarToStr(At(range, 0)));
+  const Variant& range = vcl::VarArrayItem(r, 3);
+  if (vcl::VarArrayCount(range) < 2) Bad("range");
+  s.start = vcl::Trim(vcl::VarToStr(vcl::VarArrayItem(range, 0)));
   DateOf(s.start);
-  s.rangeKind = Number(At(range, 1), 0, 2, "range kind");
+  s.rangeKind = Number(vcl::VarArrayItem(range, 1), 0, 2, "range kind");
   if (s.rangeKind == 1) {
-    if (Count(range) < 3) Bad("range");
-    s.maxRuns = Number(At(range, 2), 1, 1000000, "number of runs");
+    if (vcl::VarArrayCount(range) < 3) Bad("range");
+    s.maxRuns = Number(vcl::VarArrayItem(range, 2), 1, 1000000, "number of runs");
   } else if (s.rangeKind == 2) {
-    if (Count(range) < 3) Bad("range");
-    s.endDate = vcl::Trim(vcl::VarToStr(At(range, 2)));
+    if (vcl::VarArrayCount(range) < 3) Bad("range");
+    s.endDate = vcl::Trim(vcl::VarToStr(vcl::VarArrayItem(range, 2)));
     DateOf(s.endDate);
   }
   return s;

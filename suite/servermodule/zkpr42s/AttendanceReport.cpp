@@ -7,6 +7,7 @@
 #include "platform/db/Wire.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
+#include "platform/rtl/VarArrayItems.h"
 #include "suite/appserver/ServerTexts.h"
 #include "suite/db/SuiteDb.h"
 #include "suite/servermodule/zkpr42s/AttendanceQuery.h"
@@ -25,15 +26,6 @@ using vcl::Variant;
 
 const char* U8(const char8_t* text) {
   return reinterpret_cast<const char*>(text);
-}
-
-int Count(const Variant& v) {
-  if (!v.IsArray() || vcl::VarArrayDimCount(v) != 1) return -1;
-  return vcl::VarArrayHighBound(v, 1) - vcl::VarArrayLowBound(v, 1) + 1;
-}
-
-const Variant& At(const Variant& array, int offset) {
-  return array[vcl::VarArrayLowBound(array, 1) + offset].Deref();
 }
 
 // The report file id names a file in the reports folder and nothing else.
@@ -57,10 +49,10 @@ bool WantsHtml(const TSuiteDb& db, const TReportJob& job) {
   if (!s.Step()) return false;
   try {
     const Variant request = vcl::DecodeVariant(s.Blob(0));
-    if (Count(request) < 1) return false;
-    const Variant& env = At(request, 0);
-    if (Count(env) < 13) return false;
-    const Variant& flags = At(env, 12);
+    if (vcl::VarArrayCount(request) < 1) return false;
+    const Variant& env = vcl::VarArrayItem(request, 0);
+    if (vcl::VarArrayCount(env) < 13) return false;
+    const Variant& flags = vcl::VarArrayItem(env, 12);
     return vcl::VarIsNumeric(flags) && (flags.AsInteger() & 2) != 0;
   } catch (const vcl::Exception&) {
     return false;  // an unreadable stored request asks for nothing more
@@ -111,8 +103,10 @@ TReportHeader Header(const TAttendanceConditions& c, const std::string& companyN
 
 TReportJob ReadModuleArguments(const Variant& arguments) {
   const Variant& a = arguments.Deref();
-  const int n = Count(a);
-  const auto text = [&](int i) { return At(a, i).IsArray() ? std::string() : DbText(At(a, i)); };
+  const int n = vcl::VarArrayCount(a);
+  const auto text = [&](int i) {
+    return vcl::VarArrayItem(a, i).IsArray() ? std::string() : DbText(vcl::VarArrayItem(a, i));
+  };
   TReportJob job;
   if (n == 12) {
     job.jobNumber = text(0);
@@ -120,7 +114,7 @@ TReportJob ReadModuleArguments(const Variant& arguments) {
     job.company = text(2);
     job.user = text(3);
     job.database = text(4);
-    job.conditions = At(a, 5);
+    job.conditions = vcl::VarArrayItem(a, 5);
     job.runCount = vcl::StrToIntDef(text(6), 1);
     job.jobKind = text(7);
     job.reportFileId = text(8);
@@ -128,7 +122,7 @@ TReportJob ReadModuleArguments(const Variant& arguments) {
     job.jobNumber = text(0);
     job.company = text(1);
     job.user = text(2);
-    job.conditions = At(a, 3);
+    job.conditions = vcl::VarArrayItem(a, 3);
     job.database = text(4);
     job.reportFileId = text(5);
     job.jobKind = "B";
