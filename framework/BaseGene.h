@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "controls/DBLabel.h"
@@ -376,10 +377,19 @@ class TfrmBaseGene : public TKvForm {
   bool FormKey(std::uint16_t key, vcl::TShiftState shift);
   void AddOptions(int count);
   void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+  // A component of the form's layout: owned by the form, named `name` (when given) and, for
+  // a control, placed on `parent` (when given).
+  template <typename T>
+  T* Make(vcl::TWinControl* parent, const char* name) {
+    auto* c = new T(this);
+    if (name) c->SetName(name);
+    if constexpr (std::is_base_of_v<vcl::TControl, T>) {
+      if (parent) c->SetParent(parent);
+    }
+    return c;
+  }
 
  private:
-  template <typename T>
-  T* Make(vcl::TWinControl* parent, const char* name);
   void BuildLayout();
   void FormClose(vcl::TObject* sender, vcl::TCloseAction& action);
   void pgOptionChanging(vcl::TObject* sender, bool& allowChange);

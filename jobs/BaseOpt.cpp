@@ -90,16 +90,6 @@ class TBuildingRequired {
 // ---------------------------------------------------------------------------------------
 // Creation
 
-template <typename T>
-T* TfrmBaseOpt::Add(TWinControl* parent, const char* name) {
-  auto* c = new T(this);
-  if (name) c->SetName(name);
-  if constexpr (std::is_base_of_v<TControl, T>) {
-    if (parent) c->SetParent(parent);
-  }
-  return c;
-}
-
 TfrmBaseOpt::TfrmBaseOpt(vcl::TComponent* owner) : TfrmBaseGene(owner) {
   BuildRunModeControls();
   BuildPeriodPage();
@@ -110,7 +100,7 @@ TfrmBaseOpt::TfrmBaseOpt(vcl::TComponent* owner) : TfrmBaseGene(owner) {
 void TfrmBaseOpt::BuildRunModeControls() {
   auto label = [this](TWinControl* parent, const char* name, const char8_t* caption, int left,
                       int top) {
-    auto* l = Add<vcl::TLabel>(parent, name);
+    auto* l = Make<vcl::TLabel>(parent, name);
     l->SetCaption(DesignText(caption));
     l->SetLeft(left);
     l->SetTop(top);
@@ -118,7 +108,7 @@ void TfrmBaseOpt::BuildRunModeControls() {
   };
   auto radio = [this](TWinControl* parent, const char* name, const char8_t* caption,
                       const char8_t* hint) {
-    auto* r = Add<TKvRadioButton>(parent, name);
+    auto* r = Make<TKvRadioButton>(parent, name);
     r->SetCaption(DesignText(caption));
     if (hint) {
       r->SetHint(DesignText(hint));
@@ -127,7 +117,7 @@ void TfrmBaseOpt::BuildRunModeControls() {
     return r;
   };
   auto spin = [this](TWinControl* parent, const char* name, const char8_t* hint, int max) {
-    auto* s = Add<TKvSpinEdit>(parent, name);
+    auto* s = Make<TKvSpinEdit>(parent, name);
     s->SetHint(DesignText(hint));
     s->SetShowHint(true);
     s->SetMinValue(0);
@@ -138,7 +128,7 @@ void TfrmBaseOpt::BuildRunModeControls() {
     return s;
   };
 
-  grpGenTime = Add<vcl::TGroupBox>(tsOption2, "grpGenTime");
+  grpGenTime = Make<vcl::TGroupBox>(tsOption2, "grpGenTime");
   grpGenTime->SetCaption(DesignText(u8"生成时间"));
   grpGenTime->SetBounds(8, 41, 220, 115);
   rdoRealTime = radio(grpGenTime, "rdoRealTime", u8"实时生成信息", u8"信息需要立即生成");
@@ -146,15 +136,15 @@ void TfrmBaseOpt::BuildRunModeControls() {
   rdoExceptTime =
       radio(grpGenTime, "rdoExceptTime", u8"在下列时间生成信息", u8"按设置时间生成报表");
   rdoQueue->SetChecked(true);
-  pnlTime = Add<vcl::TPanel>(grpGenTime, "pnlTime");
+  pnlTime = Make<vcl::TPanel>(grpGenTime, "pnlTime");
   pnlTime->SetCaption("");
   pnlTime->SetBevelOuter(vcl::TBevelCut::bvNone);
   pnlTime->SetEnabled(false);
-  edDate = Add<vcl::TMaskEdit>(pnlTime, "edDate");
+  edDate = Make<vcl::TMaskEdit>(pnlTime, "edDate");
   edDate->SetWidth(85);
   edDate->SetHint(DesignText(u8"[F2]日期快手"));
   edDate->SetShowHint(true);
-  btnDate = Add<TF2Button>(pnlTime, "btnDate");
+  btnDate = Make<TF2Button>(pnlTime, "btnDate");
   btnDate->SetHint(DesignText(u8"日期快手"));
   btnDate->SetShowHint(true);
   btnDate->SetGlyphIndex(9);
@@ -166,29 +156,29 @@ void TfrmBaseOpt::BuildRunModeControls() {
   lblMin = label(pnlTime, "lblMin", u8"分", 100, 32);
   lblSec = label(pnlTime, "lblSec", u8"秒", 165, 32);
 
-  chkNotify = Add<TBitCheckBox>(tsOption2, "chkNotify");
+  chkNotify = Make<TBitCheckBox>(tsOption2, "chkNotify");
   chkNotify->SetCaption(DesignText(u8"完成后通知"));
-  btnNotify = Add<TF2Button>(tsOption2, "btnNotify");
+  btnNotify = Make<TF2Button>(tsOption2, "btnNotify");
   btnNotify->SetHint(DesignText(u8"选择需要通知的用户"));
   btnNotify->SetShowHint(true);
   btnNotify->SetGlyphIndex(39);
   btnNotify->SetEnabled(false);
-  grpAlarm = Add<vcl::TGroupBox>(tsOption2, "grpAlarm");
+  grpAlarm = Make<vcl::TGroupBox>(tsOption2, "grpAlarm");
   grpAlarm->SetCaption(DesignText(u8"通知方式"));
   grpAlarm->SetBounds(240, 41, 120, 60);
   grpAlarm->SetVisible(false);
-  chkAlarm = Add<vcl::TCheckBox>(grpAlarm, "chkAlarm");
+  chkAlarm = Make<vcl::TCheckBox>(grpAlarm, "chkAlarm");
   chkAlarm->SetCaption(DesignText(u8"显示讯息"));
   chkAlarm->SetBounds(8, 16, 100, 17);
-  chkKvPager = Add<vcl::TCheckBox>(grpAlarm, "chkKvPager");
+  chkKvPager = Make<vcl::TCheckBox>(grpAlarm, "chkKvPager");
   chkKvPager->SetCaption("B.B.CALL");
   chkKvPager->SetBounds(8, 36, 100, 17);
 
   // The OK button's closing menu and the two invisible buttons carrying its pictures.
-  btnOK01 = Add<vcl::TBitBtn>(Panel1, "btnOK01");
+  btnOK01 = Make<vcl::TBitBtn>(Panel1, "btnOK01");
   btnOK01->SetCaption(DesignText(u8"确定"));
   btnOK01->SetVisible(false);
-  btnOK02 = Add<vcl::TBitBtn>(Panel1, "btnOK02");
+  btnOK02 = Make<vcl::TBitBtn>(Panel1, "btnOK02");
   btnOK02->SetCaption(DesignText(u8"确定"));
   btnOK02->SetVisible(false);
   {
@@ -198,18 +188,18 @@ void TfrmBaseOpt::BuildRunModeControls() {
     DrawGlyph(&picture, kCloseGlyph);
     btnOK02->SetGlyph(&picture);
   }
-  btnSpd = Add<vcl::TSpeedButton>(Panel1, "btnSpd");
+  btnSpd = Make<vcl::TSpeedButton>(Panel1, "btnSpd");
   btnSpd->SetBounds(btnOk->Left() + btnOk->Width(), btnOk->Top(), 13, btnOk->Height());
   btnSpd->SetCaption("v");
-  pmOKExit = Add<vcl::TPopupMenu>(nullptr, "pmOKExit");
-  miOKExit = Add<vcl::TMenuItem>(nullptr, "miOKExit");
+  pmOKExit = Make<vcl::TPopupMenu>(nullptr, "pmOKExit");
+  miOKExit = Make<vcl::TMenuItem>(nullptr, "miOKExit");
   miOKExit->SetCaption(DesignText(u8"处理后直接退出作业(&C)"));
-  miOKNoExit = Add<vcl::TMenuItem>(nullptr, "miOKNoExit");
+  miOKNoExit = Make<vcl::TMenuItem>(nullptr, "miOKNoExit");
   miOKNoExit->SetCaption(DesignText(u8"处理后并不退出作业(&B)"));
   pmOKExit->Items()->Add(miOKExit);
   pmOKExit->Items()->Add(miOKNoExit);
 
-  btnPeriod = Add<vcl::TSpeedButton>(Panel1, "btnPeriod");
+  btnPeriod = Make<vcl::TSpeedButton>(Panel1, "btnPeriod");
   btnPeriod->SetCaption(DesignText(u8"周期性"));
   btnPeriod->SetHint(DesignText(u8"周期性工作设置"));
   btnPeriod->SetShowHint(true);

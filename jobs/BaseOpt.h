@@ -236,8 +236,6 @@ class TfrmBaseOpt : public TfrmBaseGene {
   void FormDestroy() override;
 
  private:
-  template <typename T>
-  T* Add(vcl::TWinControl* parent, const char* name);
   void BuildRunModeControls();
   void BuildPeriodPage();
   void BuildDynamicFields();

@@ -66,50 +66,40 @@ AnsiString ReportFileIdOf(const AnsiString& jobNumber) {
 // ---------------------------------------------------------------------------------------
 // Creation
 
-template <typename T>
-T* TfrmBaseRpt::Add(TWinControl* parent, const char* name) {
-  auto* c = new T(this);
-  c->SetName(name);
-  if constexpr (std::is_base_of_v<TControl, T>) {
-    if (parent) c->SetParent(parent);
-  }
-  return c;
-}
-
 TfrmBaseRpt::TfrmBaseRpt(vcl::TComponent* owner) : TfrmBaseOpt(owner) {
   BuildReportControls();
 }
 
 void TfrmBaseRpt::BuildReportControls() {
   auto check = [this](TWinControl* parent, const char* name, const char8_t* caption) {
-    auto* c = Add<TBitCheckBox>(parent, name);
+    auto* c = Make<TBitCheckBox>(parent, name);
     c->SetCaption(DesignText(caption));
     return c;
   };
   auto label = [this](TWinControl* parent, const char* name, const char8_t* caption) {
-    auto* l = Add<vcl::TLabel>(parent, name);
+    auto* l = Make<vcl::TLabel>(parent, name);
     l->SetCaption(DesignText(caption));
     return l;
   };
   auto edit = [this](TWinControl* parent, const char* name, int maxLength) {
-    auto* e = Add<vcl::TEdit>(parent, name);
+    auto* e = Make<vcl::TEdit>(parent, name);
     e->SetMaxLength(maxLength);
     e->SetText("");
     return e;
   };
   auto lookupButton = [this](TWinControl* parent, const char* name, const char8_t* hint) {
-    auto* b = Add<TF2Button>(parent, name);
+    auto* b = Make<TF2Button>(parent, name);
     b->SetHint(DesignText(hint));
     b->SetShowHint(true);
     return b;
   };
   auto button = [this](TWinControl* parent, const char* name, const char8_t* caption) {
-    auto* b = Add<vcl::TButton>(parent, name);
+    auto* b = Make<vcl::TButton>(parent, name);
     b->SetCaption(DesignText(caption));
     return b;
   };
 
-  grpGenType = Add<vcl::TGroupBox>(tsOption2, "grpGenType");
+  grpGenType = Make<vcl::TGroupBox>(tsOption2, "grpGenType");
   grpGenType->SetCaption(DesignText(u8"报表生成选项"));
   grpGenType->SetHint(DesignText(u8"信息生成的类型"));
   grpGenType->SetShowHint(true);
@@ -124,7 +114,7 @@ void TfrmBaseRpt::BuildReportControls() {
   chkDirectPrint->SetEnabled(false);
 
   lblDateType = label(tsOption2, "lblDateType", u8"日期类型");
-  cboDateType = Add<vcl::TComboBox>(tsOption2, "cboDateType");
+  cboDateType = Make<vcl::TComboBox>(tsOption2, "cboDateType");
   cboDateType->SetStyle(vcl::TComboBoxStyle::csDropDownList);
   for (const char8_t* item : {u8"公历 YYYYMMDD", u8"公历 MMDDYYYY", u8"公历 DDMMYYYY",
                               u8"民国年 YYMMDD", u8"民国年 YYYMMDD"})
@@ -132,7 +122,7 @@ void TfrmBaseRpt::BuildReportControls() {
   cboDateType->SetItemIndex(0);
   lblDateType->SetFocusControl(cboDateType);
 
-  grpNote = Add<vcl::TGroupBox>(tsOption2, "grpNote");
+  grpNote = Make<vcl::TGroupBox>(tsOption2, "grpNote");
   grpNote->SetCaption(DesignText(u8"页脚"));
   lblNoteID = label(grpNote, "lblNoteID", u8"编号");
   edNoteID = edit(grpNote, "edNoteID", 6);
@@ -147,7 +137,7 @@ void TfrmBaseRpt::BuildReportControls() {
   edNote3 = edit(grpNote, "edNote3", 255);
   chkNoteEPPrint = check(grpNote, "chkNoteEPPrint", u8"每页打印页脚");
 
-  grpSignIn = Add<vcl::TGroupBox>(tsOption2, "grpSignIn");
+  grpSignIn = Make<vcl::TGroupBox>(tsOption2, "grpSignIn");
   grpSignIn->SetCaption(DesignText(u8"签核"));
   lblSignInID = label(grpSignIn, "lblSignInID", u8"编号");
   edSignInID = edit(grpSignIn, "edSignInID", 6);

@@ -115,8 +115,6 @@ class TfrmBaseRpt : public TfrmBaseOpt {
   void FormDestroy() override;
 
  private:
-  template <typename T>
-  T* Add(vcl::TWinControl* parent, const char* name);
   void BuildReportControls();
   // One block's lookup: `kind` "1" footer, "2" sign-off; `message` its "R" message number.
   bool CheckBlockId(const vcl::AnsiString& id, bool show, const char* kind, const char* message,
