@@ -1027,7 +1027,23 @@ void TfrmBaseGene::KeyPress(char& key) {
     SelectNext(active, true, true);
     return;
   }
-  if (pgOption->ActivePageIndex() < pgOption->PageCount() - 1) pgOption->SelectNextPage(true);
+  // The page found is the next visible one, so the user's page change (with its checks) runs.
+  if (NextEnterPage()) pgOption->SelectNextPage(true);
+}
+
+// Enter on a page-end control walks forward through the visible pages without wrapping round.
+// The system page ends the walk from the first page only: a module whose conditions run over
+// further pages of its own stops on the last of them.
+vcl::TTabSheet* TfrmBaseGene::NextEnterPage() const {
+  vcl::TTabSheet* current = pgOption->ActivePage();
+  if (!current) return nullptr;
+  for (int i = current->PageIndex() + 1; i < pgOption->PageCount(); ++i) {
+    vcl::TTabSheet* page = pgOption->Pages(i);
+    if (!page->TabVisible()) continue;
+    if (page == tsOption2 && current != tsOption1) return nullptr;
+    return page;
+  }
+  return nullptr;
 }
 
 void TfrmBaseGene::LookupKey(std::uint16_t key, TControl* control) {

@@ -346,6 +346,8 @@ class TfrmBaseGene : public TKvForm {
   void ContextHelp();
   // A control on which Enter moves to the next page.
   bool IsPageEndControl(const vcl::TControl* control) const;
+  // The page Enter on a page-end control moves to, null when it stays.
+  vcl::TTabSheet* NextEnterPage() const;
   // Focuses the first usable control of the active page.
   void FocusFirstOfPage();
 

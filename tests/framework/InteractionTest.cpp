@@ -84,6 +84,13 @@ TEST_F(ShownForm, EnterMovesToTheNextControlOrFromAPageEndControlToTheNextPage) 
   // The last page has no next page.
   SendKey(VK_RETURN, 0, form.get());
   EXPECT_EQ(form->pgOption->ActivePage(), form->tsOption2);
+
+  // Nor does a page followed by hidden pages only: Enter does not wrap round to the first.
+  auto* hidden = new TTabSheet(form.get());
+  hidden->SetPageControl(form->pgOption);
+  hidden->SetTabVisible(false);
+  SendKey(VK_RETURN, 0, form.get());
+  EXPECT_EQ(form->pgOption->ActivePage(), form->tsOption2);
 }
 
 TEST_F(ShownForm, APageChangeFocusesTheFirstEnabledControlInTabOrder) {

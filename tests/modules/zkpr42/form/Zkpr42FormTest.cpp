@@ -117,12 +117,18 @@ TEST_F(Zkpr42Form, F2InThePanelsLooksUpDepartmentsEmployeesAndDates) {
   EXPECT_EQ(form->sp04->edBegin()->GetText(), "2003/05/31");
 }
 
-TEST_F(Zkpr42Form, EnterOnTheLastDateSwitchesToTheAdvancedPage) {
+TEST_F(Zkpr42Form, EnterOnTheLastDateSwitchesToTheAdvancedPageAndStopsThere) {
+  form->sp04->edBegin()->SetFocus();
+  Enter();
+  EXPECT_EQ(form->pgOption->ActivePage(), form->tsOption1) << "the begin edit is no page end";
   form->sp04->edFinal()->SetFocus();
   Enter();
   EXPECT_EQ(form->pgOption->ActivePage(), form->TabSheet1);
-  EXPECT_TRUE(form->IsPageEndControl(form->chk05));
-  EXPECT_FALSE(form->IsPageEndControl(form->sp04->edBegin()));
+  EXPECT_EQ(form->ActiveControl(), form->chk05);
+  // The module's last condition page ends the walk: the system page is not reached.
+  Enter();
+  EXPECT_EQ(form->pgOption->ActivePage(), form->TabSheet1);
+  EXPECT_EQ(form->ActiveControl(), form->chk05);
 }
 
 TEST_F(Zkpr42Form, ConditionTextsAndValuesOfTheModule) {
