@@ -19,6 +19,7 @@
 #include "platform/rtl/System.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/ScriptedUser.h"
+#include "platform/ui/window/WindowPresentation.h"
 #include "platform/vcl/Input.h"
 #include "platform/vcl/StdCtrls.h"
 #include "plugin/DLLBaseCtrller.h"
@@ -38,8 +39,9 @@ namespace {
 
 // Idle time after which, with nobody left to act, the launcher closes the form itself.
 constexpr int kIdleMs = 300;
+// The longest wait for the window system before the model's messages and timers run again.
+constexpr int kWindowTickMs = 15;
 
-// Texts of the catalogue and of the forms are GB2312 bytes.
 std::string Utf8Of(const vcl::AnsiString& gb) {
   return vcl::WideToUtf8(vcl::CodePageToWide(gb, 936));
 }
@@ -240,11 +242,40 @@ void HandleMessages(std::ostream& out) {
   }
 }
 
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* value = std::getenv(name); value && *value) return true;
+  return false;
+}
+
+// The launcher's account of windows: dialogs and modal forms as they open and close, and
+// exceptions that escape event handlers.
+void WatchWindows(vcl::TWindowPresentation& windows, std::ostream& out) {
+  windows.OnModalShown = [&out](vcl::TCustomForm& form) {
+    if (auto* message = dynamic_cast<vcl::TControl*>(form.FindComponent("Message")))
+      out << "dialog \"" << Utf8Of(form.Caption()) << "\": " << Utf8Of(message->Caption())
+          << std::endl;
+    else
+      out << "form " << form.ClassName() << " \"" << Utf8Of(form.Caption()) << "\"" << std::endl;
+  };
+  windows.OnModalEnded = [&out](vcl::TCustomForm&, int result) {
+    out << "  answer: " << ResultName(result) << std::endl;
+  };
+  windows.OnException = [&out](const std::exception& e) {
+    if (auto* ve = dynamic_cast<const vcl::Exception*>(&e))
+      out << "exception " << ve->ClassName() << ": " << Utf8Of(ve->Message()) << std::endl;
+    else
+      out << "exception: " << e.what() << std::endl;
+  };
+}
+
+// Texts of the catalogue and of the forms are GB2312 bytes.
+
 }  // namespace
 
 std::string UsageText() {
   return "usage: steward-host PROGRAM [--user USER] [--company ID] [--database NAME]\n"
-         "                    [--install DIR] [--script FILE] [--screenshot FILE]\n"
+         "                    [--install DIR] [--script FILE] [--screenshot FILE] [--headless]\n"
          "       steward-host --jobs [--install DIR]   (print the installation's jobs)\n"
          "       steward-host --run-jobs [--install DIR]   (run every due job and exit)\n";
 }
@@ -280,6 +311,10 @@ bool ParseLaunchArguments(const std::vector<std::string>& args, TLaunchOptions& 
     }
     if (a == "--run-jobs") {
       options.runJobs = true;
+      continue;
+    }
+    if (a == "--headless") {
+      options.headless = true;
       continue;
     }
     if (a.rfind("--", 0) == 0) {
@@ -566,6 +601,20 @@ int RunLauncher(const TLaunchOptions& options, std::ostream& out, std::ostream& 
     return kExitPlugin;
   }
 
+  // Windows where a display is, unless asked to stay headless; a script acts for the user
+  // and answers the dialogs itself, so it runs headless too.
+  std::unique_ptr<vcl::TWindowPresentation> windows;
+  if (!options.headless && options.script.empty() && HasDisplay()) {
+    std::string why;
+    windows = vcl::TWindowPresentation::Open(why);
+    if (windows) {
+      out << "windows: on the display" << std::endl;
+      WatchWindows(*windows, out);
+    } else {
+      out << "headless: cannot open the display: " << why << std::endl;
+    }
+  }
+
   TEventSink sink{&out};
   controller->HostObject = host.Object();
   controller->OnEvent = {&TEventSink::Call, &sink};
@@ -607,6 +656,24 @@ int RunLauncher(const TLaunchOptions& options, std::ostream& out, std::ostream& 
   // left to act, so the launcher closes the form as its close box does, and frees it when it
   // refuses to go.
   bool closeAsked = false;
+  if (windows) {
+    // The person at the display acts until the form is gone. When the display goes away
+    // the forms are asked to close; one that refuses is freed.
+    bool reported = false;
+    while (!controller->IsFormFreed()) {
+      if (windows->Pump(kWindowTickMs)) continue;
+      if (!reported) {
+        out << "windows: the display was lost" << std::endl;
+        reported = true;
+      }
+      windows->Pump(0);
+      HandleMessages(out);
+      if (!controller->IsFormFreed()) {
+        out << "freeing the form" << std::endl;
+        controller->FreeForm();
+      }
+    }
+  }
   while (!controller->IsFormFreed()) {
     HandleMessages(out);
     if (controller->IsFormFreed()) break;

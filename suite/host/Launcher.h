@@ -19,6 +19,7 @@ struct TLaunchOptions {
   std::string screenshot;
   bool listJobs = false;  // --jobs: print the installation's jobs instead of running
   bool runJobs = false;   // --run-jobs: run every due job of the installation and exit
+  bool headless = false;  // --headless: no windows even where a display is
 };
 
 // Exit codes of the launcher.

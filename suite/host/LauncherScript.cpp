@@ -31,6 +31,8 @@
 //   prompt TEXT             answer the next text prompt (the scheme name prompt): TEXT
 //                           into its edit, OK; "prompt cancel" cancels it
 //   print NAME              print the control NAME: its text, or a list view's rows
+//   where NAME              print where the control NAME lies in its form's window (frame
+//                           included): "where NAME: LEFT TOP WIDTH HEIGHT"
 //   screenshot FILE         render the screen to the PNG file FILE
 //   wait MILLISECONDS       handle messages and timers for that long
 //   close                   close the form in front, as its close box does
@@ -335,6 +337,8 @@ TScriptLine ParseScriptLine(std::string_view text, int lineNumber) {
     a.name = words[1];
   } else if (verb == "print") {
     if (!expectOne(TScriptVerb::Print, "control name")) return Error(lineNumber, error);
+  } else if (verb == "where") {
+    if (!expectOne(TScriptVerb::Where, "control name")) return Error(lineNumber, error);
   } else if (verb == "screenshot") {
     if (!expectOne(TScriptVerb::Screenshot, "file name")) return Error(lineNumber, error);
   } else if (verb == "type") {
@@ -442,6 +446,7 @@ bool RunUnguarded(const TScriptAction& a, TScriptTarget& target, std::ostream& o
     case TScriptVerb::Key:
     case TScriptVerb::Close:
     case TScriptVerb::Print:
+    case TScriptVerb::Where:
       form = target.TargetForm();
       if (!form) return fail("no form is showing");
       break;
@@ -449,7 +454,7 @@ bool RunUnguarded(const TScriptAction& a, TScriptTarget& target, std::ostream& o
       break;
   }
   if (a.verb == TScriptVerb::Focus || a.verb == TScriptVerb::Click ||
-      a.verb == TScriptVerb::Print) {
+      a.verb == TScriptVerb::Print || a.verb == TScriptVerb::Where) {
     control = dynamic_cast<vcl::TControl*>(FindNamed(form, a.name));
     if (!control) return fail("no control \"" + a.name + "\" on the form \"" + form->Name() + "\"");
   }
@@ -493,6 +498,17 @@ bool RunUnguarded(const TScriptAction& a, TScriptTarget& target, std::ostream& o
     case TScriptVerb::Print:
       out << DescribeControl(*control) << std::flush;
       break;
+    case TScriptVerb::Where: {
+      const vcl::TFrameMetrics m = vcl::FrameMetrics(*form);
+      int left = m.border, top = m.border + m.caption + m.menu;
+      for (const vcl::TControl* c = control; c && c != form; c = c->Parent()) {
+        left += c->Left();
+        top += c->Top();
+      }
+      out << "where " << a.name << ": " << left << " " << top << " " << control->Width() << " "
+          << control->Height() << std::endl;
+      break;
+    }
     case TScriptVerb::Execute: {
       // The call runs first: it may print events of its own.
       const std::int32_t result =

@@ -30,6 +30,7 @@ enum class TScriptVerb {
   Date,        // date YYYYMMDD | date cancel
   Prompt,      // prompt TEXT | prompt cancel
   Print,       // print NAME
+  Where,       // where NAME
   Execute,     // execute MODE [SCHEME VALUE ...]
   Message,     // message TYPE MODE [SCHEME VALUE ...]
   Screenshot,  // screenshot FILE

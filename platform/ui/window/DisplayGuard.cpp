@@ -1,0 +1,50 @@
+#include "platform/ui/window/DisplayGuard.h"
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace vcl::display {
+
+namespace {
+
+std::atomic<bool> g_lost{false};
+
+// Xlib calls this instead of ending the process when the connection breaks.
+void OnConnectionLost(Display*, void*) {
+  g_lost = true;
+  if (std::jmp_buf* guard = CurrentGuard()) std::longjmp(*guard, 1);
+  // A call outside any guard cannot be abandoned safely: end as Xlib would.
+  std::fputs("the display connection was lost outside a guarded call\n", stderr);
+  std::_Exit(1);
+}
+
+int OnIOError(Display*) {
+  g_lost = true;
+  return 0;
+}
+
+}  // namespace
+
+std::jmp_buf*& CurrentGuard() {
+  static thread_local std::jmp_buf* guard = nullptr;
+  return guard;
+}
+
+void Watch(void* x11Display) {
+  if (!x11Display) return;
+  XSetIOErrorHandler(OnIOError);
+  XSetIOErrorExitHandler(static_cast<Display*>(x11Display), OnConnectionLost, nullptr);
+}
+
+bool Lost() {
+  return g_lost;
+}
+
+void MarkLost() {
+  g_lost = true;
+}
+
+}  // namespace vcl::display

@@ -1,0 +1,273 @@
+// The launcher with real windows on a private X server, driven by real X input (xdotool):
+// the attendance form filled through the keyboard, the mouse and the company lookup window,
+// a queued job submitted and found stored by the application server, and the window's pixels
+// compared with the headless rendering of the same state. Also: the display going away in
+// the middle of a run ends it through the form's own close path.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "platform/vcl/Graphics.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/XServer.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The launcher running in the background, its output going to a file.
+class Launcher {
+ public:
+  Launcher(const std::vector<std::string>& args, const std::vector<std::string>& env,
+           std::string outputFile)
+      : output_(std::move(outputFile)) {
+    std::vector<char*> argv, envp;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Launcher() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Started() const { return pid_ > 0; }
+  // Waits for the launcher to end; its exit code, or -1 when it had to be killed.
+  int Wait(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (pid_ > 0) {
+      int status = 0;
+      const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+      if (done == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        return -1;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return -1;
+  }
+  std::string Output() const {
+    std::ifstream in(output_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string output_;
+};
+
+std::vector<std::string> With(std::vector<std::string> env, const std::string& entry) {
+  env.push_back(entry);
+  return env;
+}
+
+// The environment of the test without a display, plus `extra`.
+std::vector<std::string> HeadlessEnvironment(const std::string& extra) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0)
+      env.emplace_back(*e);
+  env.push_back(extra);
+  return env;
+}
+
+// Windows ids of the visible named windows, in the order X lists them.
+std::vector<std::string> VisibleWindows(const xtest::XServer& x) {
+  const xtest::ToolResult r = x.Run({"xdotool", "search", "--onlyvisible", "--name", "."});
+  std::vector<std::string> ids;
+  std::istringstream lines(r.out);
+  for (std::string id; std::getline(lines, id);)
+    if (!id.empty()) ids.push_back(id);
+  return ids;
+}
+
+// Waits until a visible window other than those in `known` shows; "" on timeout.
+std::string WaitForNewWindow(const xtest::XServer& x, const std::vector<std::string>& known,
+                             std::chrono::milliseconds timeout = 20s) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const std::string& id : VisibleWindows(x))
+      if (std::find(known.begin(), known.end(), id) == known.end()) return id;
+    std::this_thread::sleep_for(100ms);
+  }
+  return "";
+}
+
+// Waits until window `id` is no longer visible.
+bool WaitGone(const xtest::XServer& x, const std::string& id,
+              std::chrono::milliseconds timeout = 10s) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::vector<std::string> ids = VisibleWindows(x);
+    if (std::find(ids.begin(), ids.end(), id) == ids.end()) return true;
+    std::this_thread::sleep_for(100ms);
+  }
+  return false;
+}
+
+// "where NAME: L T W H" lines of a headless run.
+std::map<std::string, xtest::Geometry> Places(const std::string& output) {
+  std::map<std::string, xtest::Geometry> places;
+  const std::regex line(R"(where (\S+): (-?\d+) (-?\d+) (\d+) (\d+))");
+  for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it)
+    places[(*it)[1]] = {std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4]),
+                        std::stoi((*it)[5])};
+  return places;
+}
+
+// The part of a PNG file (the headless screen) that a window covers.
+xtest::RgbImage Crop(const std::string& png, const xtest::Geometry& g) {
+  vcl::TBitmap screen;
+  screen.LoadFromFile(png);
+  xtest::RgbImage image;
+  image.width = g.width;
+  image.height = g.height;
+  for (int y = 0; y < g.height; ++y)
+    for (int x = 0; x < g.width; ++x)
+      image.pixels.push_back(screen.Pixel(g.x + x, g.y + y) & 0xFFFFFFu);
+  return image;
+}
+
+class LauncherWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!xtest::XServer::Available())
+      GTEST_SKIP() << "needs " << xtest::XServer::Missing() << " (scripts/install-deps)";
+    x = std::make_unique<xtest::XServer>();
+  }
+  std::string Run(const std::vector<std::string>& args, int& exitCode) {
+    std::vector<std::string> argv{STEWARD_HOST_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Launcher run(argv, HeadlessEnvironment("STEWARD_HOME=" + dir.File("home")),
+                 dir.File("run.log"));
+    exitCode = run.Wait(60s);
+    return run.Output();
+  }
+  std::unique_ptr<Launcher> StartWindowed() {
+    return std::make_unique<Launcher>(
+        std::vector<std::string>{STEWARD_HOST_EXE, "ZKPR42"},
+        With(x->Environment(), "STEWARD_HOME=" + dir.File("home")), dir.File("window.log"));
+  }
+  testsupport::TempDir dir;
+  std::unique_ptr<xtest::XServer> x;
+};
+
+// Fills the form as a person does, compares the window with the headless rendering, then
+// submits a queued job.
+TEST_F(LauncherWindow, FillsTheFormWithRealInputAndQueuesTheJob) {
+  // The headless run of the same steps: where the controls lie, and the picture of the state.
+  const std::string shot = dir.File("headless.png");
+  int exitCode = -1;
+  const std::string headless = Run(
+      {"ZKPR42", "--headless", "--script",
+       dir.Write("steps.txt", "where ed01\nwhere btnOk\nfocus ed01\nlookup 02 02\nkey F2\n"
+                              "key Tab\nkey Ctrl+Tab\nkey Ctrl+Tab\nscreenshot " +
+                                  shot + "\nkey Esc\n")},
+      exitCode);
+  ASSERT_EQ(exitCode, 0) << headless;
+  const auto places = Places(headless);
+  ASSERT_EQ(places.count("ed01"), 1u) << headless;
+  ASSERT_EQ(places.count("btnOk"), 1u) << headless;
+
+  auto launcher = StartWindowed();
+  ASSERT_TRUE(launcher->Started());
+  const std::string form = WaitForNewWindow(*x, {});
+  ASSERT_FALSE(form.empty()) << launcher->Output();
+
+  // The company through its lookup window: F2, the filter typed, Enter.
+  const xtest::Geometry ed01 = places.at("ed01");
+  x->Click(form, ed01.x + 5, ed01.y + ed01.height / 2);
+  x->Key(form, "F2");
+  const std::string lookup = WaitForNewWindow(*x, {form});
+  ASSERT_FALSE(lookup.empty()) << launcher->Output();
+  x->Type(lookup, "02");
+  x->Key(lookup, "Return");
+  ASSERT_TRUE(WaitGone(*x, lookup)) << launcher->Output();
+  // Leaving the company checks it; two page switches reach the system page.
+  x->Key(form, "Tab");
+  x->Key(form, "ctrl+Tab");
+  x->Key(form, "ctrl+Tab");
+
+  // The pointer rests on the caption bar (no hint), and the window settles.
+  const xtest::Geometry where = x->WindowGeometry(form);
+  x->Run({"xdotool", "mousemove", "--window", form, "40", "8"});
+  std::this_thread::sleep_for(1500ms);
+  const xtest::RgbImage seen = x->Capture(form);
+  const xtest::RgbImage expected = Crop(shot, where);
+  const xtest::ImageDiff diff = xtest::CompareImages(expected, seen, 8);
+  if (!diff.Same()) {
+    xtest::SavePng(seen, dir.File("window.png"));
+    xtest::SavePng(expected, dir.File("expected.png"));
+  }
+  // A few pixels may differ where fonts are hinted differently; the picture is the same.
+  EXPECT_LT(diff.differing, static_cast<size_t>(seen.width * seen.height / 200))
+      << diff.Describe() << " (pictures in " << dir.File("") << ")";
+
+  // OK submits the queued job after its confirmation.
+  const xtest::Geometry ok = places.at("btnOk");
+  x->Click(form, ok.x + ok.width / 2, ok.y + ok.height / 2);
+  const std::string confirm = WaitForNewWindow(*x, {form});
+  ASSERT_FALSE(confirm.empty()) << launcher->Output();
+  x->Key(confirm, "Return");
+  const int code = launcher->Wait(30s);
+  const std::string output = launcher->Output();
+  EXPECT_EQ(code, 0) << output;
+  EXPECT_NE(output.find("windows: on the display"), std::string::npos) << output;
+  const size_t at = output.find("result: code=1 data=");
+  ASSERT_NE(at, std::string::npos) << output;
+  const std::string number = output.substr(at + 20, 14);
+
+  const std::string jobs = Run({"--jobs"}, exitCode);
+  EXPECT_NE(jobs.find(number + "  ZKPR42  ADMIN  queued"), std::string::npos) << jobs;
+  EXPECT_NE(jobs.find("(ed01) = 02 / 华南分公司"), std::string::npos) << jobs;
+}
+
+// The display goes away under the running form: the form closes its own way (the host hears
+// of it), the launcher ends with its result line, nothing hangs.
+TEST_F(LauncherWindow, ADisplayThatGoesAwayEndsTheRunThroughTheClosePath) {
+  auto launcher = StartWindowed();
+  ASSERT_TRUE(launcher->Started());
+  const std::string form = WaitForNewWindow(*x, {});
+  ASSERT_FALSE(form.empty()) << launcher->Output();
+  x->Kill();
+  const int code = launcher->Wait(30s);
+  const std::string output = launcher->Output();
+  EXPECT_EQ(code, 0) << output;
+  EXPECT_NE(output.find("windows: the display was lost"), std::string::npos) << output;
+  EXPECT_NE(output.find("event 288"), std::string::npos) << output;
+  EXPECT_NE(output.find("event 304"), std::string::npos) << output;
+  EXPECT_NE(output.find("result: code="), std::string::npos) << output;
+}
+
+}  // namespace
