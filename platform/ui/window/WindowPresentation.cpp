@@ -627,7 +627,18 @@ void TWindowPresentation::MouseButton(const SDL_MouseButtonEvent& e) {
     Deliver([&] { owner->PopupMouse(message, {p.X - at.X, p.Y - at.Y}, shift); });
     return;
   }
-  if (down) Deliver([&] { ClosePopups(&form); });
+  // The press that closes a drop-down list is used up by it, and so is its release.
+  if (down) {
+    bool closed = false;
+    Deliver([&] { closed = ClosePopups(&form); });
+    if (closed) {
+      swallowRelease_ = true;
+      return;
+    }
+  } else if (swallowRelease_) {
+    swallowRelease_ = false;
+    return;
+  }
   CancelHint();
 
   TControl* target = nullptr;
@@ -706,7 +717,8 @@ void TWindowPresentation::MouseWheel(const SDL_MouseWheelEvent& e) {
   if (TControl* owner = OpenPopupAt(&form, mousePoint_)) {
     const TPoint at = FormOffset(owner);
     Deliver([&] {
-      owner->PopupMouse(WM_MOUSEWHEEL, {mousePoint_.X - at.X, mousePoint_.Y - at.Y}, shift);
+      owner->PopupMouse(WM_MOUSEWHEEL, {mousePoint_.X - at.X, mousePoint_.Y - at.Y}, shift,
+                        delta);
     });
     return;
   }

@@ -104,6 +104,8 @@ class TWindowPresentation : public TPresentation {
   TControl* hintControl_ = nullptr;
   // A printable key whose key-down a control consumed: its text input is dropped.
   bool dropNextText_ = false;
+  // The release of a press that closed a drop-down list.
+  bool swallowRelease_ = false;
   std::string composition_;
   int compositionCursor_ = 0;
   std::map<TCursor, SDL_Cursor*> cursors_;
