@@ -43,6 +43,8 @@ class TDBEdit : public TCustomEdit {
  protected:
   void Change() override;
   void Notification(TComponent* component, TOperation operation) override;
+  // Cutting and pasting put the data set into edit mode first, as typing does.
+  bool BeginUserEdit() override { return BeginChange(); }
 
  private:
   void DataChange(TObject* sender);
@@ -83,6 +85,7 @@ class TDBComboBox : public TComboBox {
  protected:
   void Change() override;
   void Notification(TComponent* component, TOperation operation) override;
+  bool BeginUserEdit() override { return BeginChange(); }
 
  private:
   void DataChange(TObject* sender);

@@ -51,7 +51,8 @@ TShiftState ShiftOf(WPARAM flags) {
 
 bool IsMouseMessage(UINT msg) {
   return msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP || msg == WM_LBUTTONDBLCLK ||
-         msg == WM_RBUTTONDOWN || msg == WM_RBUTTONUP || msg == WM_MOUSEMOVE;
+         msg == WM_RBUTTONDOWN || msg == WM_RBUTTONUP || msg == WM_MOUSEMOVE ||
+         msg == WM_MOUSEWHEEL;
 }
 
 }  // namespace
@@ -109,6 +110,7 @@ void TControl::Publish(TPublisher& p) {
   p.Event("OnMouseDown", "TMouseEvent", &TControl::OnMouseDown);
   p.Event("OnMouseUp", "TMouseEvent", &TControl::OnMouseUp);
   p.Event("OnMouseMove", "TMouseMoveEvent", &TControl::OnMouseMove);
+  p.Event("OnMouseWheel", "TMouseWheelEvent", &TControl::OnMouseWheel);
   p.Event("OnResize", "TNotifyEvent", &TControl::OnResize);
 }
 
@@ -333,6 +335,19 @@ void TControl::WndProc(TMessage& m) {
     case WM_MOUSEMOVE:
       MouseMove(shift, p.X, p.Y);
       break;
+    case WM_MOUSEWHEEL: {
+      const int delta = static_cast<std::int16_t>((m.wParam >> 16) & 0xFFFF);
+      // A turn nobody handles goes up the parents, at the point in each one's coordinates.
+      TPoint at = p;
+      for (TControl* c = this; c; c = c->parent_) {
+        if (c->DoMouseWheel(shift, delta, at)) {
+          m.Result = 1;
+          break;
+        }
+        at = {at.X + c->left_, at.Y + c->top_};
+      }
+      break;
+    }
   }
 }
 
@@ -344,6 +359,11 @@ void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
 }
 void TControl::MouseMove(TShiftState shift, int x, int y) {
   OnMouseMove(this, shift, x, y);
+}
+bool TControl::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) {
+  bool handled = false;
+  OnMouseWheel(this, shift, wheelDelta, mousePos, handled);
+  return handled;
 }
 
 void TControl::Invalidate() {

@@ -42,7 +42,8 @@ inline constexpr std::uint16_t VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, 
 // Messages of the component model (beyond the system's WM_ ones).
 inline constexpr UINT WM_SETFOCUS = 0x0007, WM_KILLFOCUS = 0x0008, WM_PAINT = 0x000F,
                       WM_MOUSEMOVE = 0x0200, WM_LBUTTONDBLCLK = 0x0203, WM_RBUTTONDOWN = 0x0204,
-                      WM_RBUTTONUP = 0x0205, WM_CONTEXTMENU = 0x007B, WM_SYSKEYDOWN = 0x0104;
+                      WM_RBUTTONUP = 0x0205, WM_MOUSEWHEEL = 0x020A, WM_CONTEXTMENU = 0x007B,
+                      WM_SYSKEYDOWN = 0x0104;
 inline constexpr UINT CM_BASE = 0xB000;
 inline constexpr UINT CM_RELEASE = CM_BASE + 33;
 // Alt with a letter or digit, offered by the form to its other controls (after labels and
@@ -55,6 +56,18 @@ constexpr LPARAM MakeMousePos(int x, int y) {
   return static_cast<LPARAM>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16) |
                              static_cast<std::uint16_t>(x));
 }
+// WM_MOUSEWHEEL: wParam has the key flags in its low word and the wheel's turn in its high
+// word (signed, 120 a notch, positive away from the user); lParam the point as for the other
+// mouse messages (client coordinates of the window it is sent to).
+constexpr WPARAM MakeWheelParam(int delta, WPARAM flags) {
+  return static_cast<WPARAM>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(delta)) << 16) |
+                             (flags & 0xFFFF));
+}
+inline constexpr int WHEEL_DELTA = 120;
+
+// Sender, shift state, wheel turn (120 a notch), mouse position in the sender's client
+// coordinates, handled.
+using TMouseWheelEvent = TEvent<TObject*, TShiftState, int, TPoint, bool&>;
 
 VCL_DECLARE_EXCEPTION(EInvalidOperation, Exception)
 
@@ -150,11 +163,27 @@ class TControl : public TComponent {
   // control shows nothing there.
   bool PaintPopupTo(const gfx::PixelView& target, TPoint origin, const TRect& clip);
 
+  // The area PaintPopup shows outside the control's bounds while it is open (a drop-down
+  // list), in client coordinates; empty when nothing is open. A window backend sends the
+  // mouse messages inside it to PopupMouse instead of the control under the mouse.
+  virtual TRect PopupBounds() { return {}; }
+  // A mouse message at `p` (client coordinates) inside PopupBounds(); `wheelDelta` for
+  // WM_MOUSEWHEEL. True when the control used it.
+  virtual bool PopupMouse(UINT msg, TPoint p, TShiftState shift, int wheelDelta = 0) {
+    return false;
+  }
+  // Closes what PopupBounds shows, as a click elsewhere does.
+  virtual void ClosePopup() {}
+  // The cursor shown over the control while Cursor is crDefault: crIBeam for edits, crDefault
+  // (the parent's, or the arrow) for most controls.
+  virtual TCursor DefaultCursor() const { return crDefault; }
+
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
   TMouseMoveEvent OnMouseMove;
+  TMouseWheelEvent OnMouseWheel;
   TNotifyEvent OnResize;
 
  protected:
@@ -169,6 +198,9 @@ class TControl : public TComponent {
   virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
   virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
   virtual void MouseMove(TShiftState shift, int x, int y);
+  // The wheel turned over the control: runs OnMouseWheel; true when handled. Unhandled turns
+  // go on to the parent, as the platform passes them up.
+  virtual bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos);
   // Draws the control on Canvas(), which has the control's font, its colour as brush and a
   // black pen when this is called. Children are painted afterwards by PaintTo.
   virtual void Paint() {}

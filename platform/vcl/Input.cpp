@@ -1,5 +1,8 @@
 #include "platform/vcl/Input.h"
 
+#include <functional>
+#include <set>
+
 #include "platform/rtl/CodePages.h"
 
 namespace vcl {
@@ -51,12 +54,15 @@ bool WithTarget(TCustomForm* given, Deliver deliver) {
   return true;
 }
 
-// Key flags of mouse messages: MK_LBUTTON 1, MK_SHIFT 4, MK_CONTROL 8.
+// Key flags of mouse messages: MK_LBUTTON 1, MK_RBUTTON 2, MK_SHIFT 4, MK_CONTROL 8,
+// MK_MBUTTON 0x10. A press has its own button down.
 WPARAM MouseFlags(UINT msg, TShiftState shift) {
   WPARAM flags = 0;
-  if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) flags |= 0x01;
+  if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK || (shift & ssLeft)) flags |= 0x01;
+  if (msg == WM_RBUTTONDOWN || (shift & ssRight)) flags |= 0x02;
   if (shift & ssShift) flags |= 0x04;
   if (shift & ssCtrl) flags |= 0x08;
+  if (shift & ssMiddle) flags |= 0x10;
   return flags;
 }
 
@@ -79,8 +85,9 @@ struct MouseTarget {
     }
   }
 
-  void Send(UINT msg, TShiftState shift = 0) const {
-    const WPARAM flags = MouseFlags(msg, shift);
+  void Send(UINT msg, TShiftState shift = 0, int wheelDelta = 0) const {
+    WPARAM flags = MouseFlags(msg, shift);
+    if (msg == WM_MOUSEWHEEL) flags = MakeWheelParam(wheelDelta, flags);
     if (hwnd) {
       SendMessage(hwnd, msg, flags, MakeMousePos(at.X, at.Y));
       return;
@@ -89,6 +96,23 @@ struct MouseTarget {
     direct->WndProc(m);
   }
 };
+
+// Visits `control` and the visible controls inside it, each before its children and the
+// children in z-order (bottom first): the order popups are painted in.
+void ForEachShown(TControl* control, const std::function<void(TControl*)>& visit) {
+  if (!control->Visible()) return;
+  visit(control);
+  if (auto* win = dynamic_cast<TWinControl*>(control))
+    for (int i = 0; i < win->ControlCount(); ++i) ForEachShown(win->Controls(i), visit);
+}
+
+// The control's open popup in the form's client coordinates; empty when none.
+TRect PopupInForm(TControl* control) {
+  const TRect r = control->PopupBounds();
+  if (r.Width() <= 0 || r.Height() <= 0) return {};
+  const TPoint at = control->ClientToParentForm({0, 0});
+  return {r.Left + at.X, r.Top + at.Y, r.Right + at.X, r.Bottom + at.Y};
+}
 
 }  // namespace
 
@@ -153,6 +177,61 @@ void RightClickControl(TControl* control) {
   const MouseTarget target(control, control->Width() / 2, control->Height() / 2);
   target.Send(WM_RBUTTONDOWN);
   target.Send(WM_RBUTTONUP);
+}
+
+TControl* ControlAtFormPoint(TCustomForm* form, TPoint clientPoint) {
+  if (!form) return nullptr;
+  TControl* found = form;
+  TPoint at = clientPoint;
+  while (auto* win = dynamic_cast<TWinControl*>(found)) {
+    TControl* child = win->ControlAtPos(at, true);
+    if (!child) break;
+    at = {at.X - child->Left(), at.Y - child->Top()};
+    found = child;
+  }
+  return found;
+}
+
+void SendMouseMessage(TControl* control, UINT msg, int x, int y, TShiftState shift,
+                      int wheelDelta) {
+  if (control) MouseTarget(control, x, y).Send(msg, shift, wheelDelta);
+}
+
+TCursor CursorAt(TCustomForm* form, TPoint clientPoint) {
+  if (Screen()->Cursor() != crDefault) return Screen()->Cursor();
+  if (OpenPopupAt(form, clientPoint)) return crDefault;
+  for (TControl* c = ControlAtFormPoint(form, clientPoint); c; c = c->Parent()) {
+    if (c->Cursor() != crDefault) return c->Cursor();
+    if (c->DefaultCursor() != crDefault) return c->DefaultCursor();
+  }
+  return crDefault;
+}
+
+TControl* OpenPopupAt(TCustomForm* form, TPoint clientPoint) {
+  if (!form) return nullptr;
+  TControl* found = nullptr;
+  // Later popups are painted over earlier ones.
+  ForEachShown(form, [&](TControl* c) {
+    if (PopupInForm(c).Contains(clientPoint)) found = c;
+  });
+  return found;
+}
+
+bool ClosePopups(TCustomForm* form) {
+  if (!form) return false;
+  // One at a time, looking again after each: closing runs events that may change the form.
+  std::set<TControl*> closed;
+  for (;;) {
+    TControl* open = nullptr;
+    ForEachShown(form, [&](TControl* c) {
+      const TRect r = PopupInForm(c);
+      if (!open && r.Width() > 0 && !closed.contains(c)) open = c;
+    });
+    if (!open) break;
+    closed.insert(open);
+    open->ClosePopup();
+  }
+  return !closed.empty();
 }
 
 }  // namespace vcl

@@ -297,6 +297,15 @@ bool TMaskEdit::EditKeyDown(std::uint16_t key, TShiftState shift) {
   return changed;
 }
 
+bool TMaskEdit::PasteText(std::string_view text) {
+  if (!IsMasked()) return TCustomEdit::PasteText(text);
+  bool changed = false;
+  for (char c : text.substr(0, text.find_first_of("\r\n")))
+    if (static_cast<unsigned char>(c) >= 0x20) changed = EditChar(c) || changed;
+  dropTrail_ = false;
+  return changed;
+}
+
 bool TMaskEdit::EditChar(char c) {
   if (!IsMasked()) return TCustomEdit::EditChar(c);
   if (ReadOnly()) return false;

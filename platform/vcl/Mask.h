@@ -103,6 +103,8 @@ class TMaskEdit : public TCustomEdit {
   AnsiString EditTextFor(const AnsiString& text) const override;
   bool EditKeyDown(std::uint16_t key, TShiftState shift) override;
   bool EditChar(char c) override;
+  // Pasted characters fill the input positions as typed ones do.
+  bool PasteText(std::string_view text) override;
 
  private:
   // Blanks the input positions in [from, to).

@@ -30,6 +30,8 @@ class TSpinEdit : public TCustomEdit {
  protected:
   bool EditKeyDown(std::uint16_t key, TShiftState shift) override;
   bool EditChar(char c) override;
+  // The clipboard changes the text only while the editor is enabled.
+  bool BeginUserEdit() override { return editorEnabled_ && TCustomEdit::BeginUserEdit(); }
   // The edit with the up and down buttons at its right.
   void Paint() override;
 

@@ -1,8 +1,10 @@
 #include "platform/vcl/StdCtrls.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "platform/rtl/CodePages.h"
+#include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/GraphUtil.h"
 
@@ -39,6 +41,56 @@ std::vector<int> LineStarts(std::string_view text) {
        p = text.find(kLineBreak, p + 2))
     starts.push_back(static_cast<int>(p + 2));
   return starts;
+}
+
+// What a key does with the clipboard in an edit, as the platform's edit control has it:
+// Shift+Del cuts, Ctrl+Ins copies and Shift+Ins pastes on key down; Ctrl+X, Ctrl+C, Ctrl+V
+// and Ctrl+A arrive as the characters they type (24, 3, 22, 1), so that a key-press handler
+// can still swallow them.
+enum class ClipAction { None, Cut, Copy, Paste, SelectAll };
+
+// The control character doing the same as a clipboard key, or 0.
+char ClipCharOfKey(std::uint16_t key, TShiftState shift) {
+  const TShiftState mods = shift & (ssShift | ssCtrl | ssAlt);
+  if (key == VK_DELETE && mods == ssShift) return 24;
+  if (key == VK_INSERT && mods == ssCtrl) return 3;
+  if (key == VK_INSERT && mods == ssShift) return 22;
+  return 0;
+}
+
+ClipAction ClipActionOfChar(char c) {
+  switch (c) {
+    case 24:
+      return ClipAction::Cut;
+    case 3:
+      return ClipAction::Copy;
+    case 22:
+      return ClipAction::Paste;
+    case 1:
+      return ClipAction::SelectAll;
+    default:
+      return ClipAction::None;
+  }
+}
+
+// The first line of a pasted text.
+std::string_view FirstLine(std::string_view text) {
+  return text.substr(0, text.find_first_of("\r\n"));
+}
+
+// A pasted text with its line breaks (CR LF, LF or CR) as CR LF.
+AnsiString WithCrLf(std::string_view text) {
+  AnsiString out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      out += kLineBreak;
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -286,6 +338,25 @@ bool TTextEditor::Fits(int bytes) const {
 bool TTextEditor::Insert(std::string_view s) {
   if (!Fits(static_cast<int>(s.size()))) return false;
   return ReplaceSelection(s);
+}
+
+bool TTextEditor::Paste(std::string_view s) {
+  ResetTyping();
+  size_t take = s.size();
+  if (maxLength_ > 0) {
+    const int room = maxLength_ - (static_cast<int>(text_.size()) - SelLength());
+    take = 0;
+    while (take < s.size()) {
+      // A double-byte character, or a line break, goes whole or not at all.
+      const bool pair =
+          take + 1 < s.size() && (IsDBCSLeadByte(Byte(s[take])) || s.substr(take, 2) == kLineBreak);
+      const size_t next = take + (pair ? 2 : 1);
+      if (static_cast<int>(next) > room) break;
+      take = next;
+    }
+  }
+  if (take == 0) return false;
+  return ReplaceSelection(s.substr(0, take));
 }
 
 bool TTextEditor::TypeChar(char c) {
@@ -642,15 +713,66 @@ AnsiString TCustomEdit::DisplayText() const {
   return AnsiString(static_cast<size_t>(CharCount(editor_.Text())), passwordChar_);
 }
 
+void TCustomEdit::CopyToClipboard() {
+  if (passwordChar_ || editor_.SelLength() == 0) return;
+  Clipboard()->SetAsText(editor_.SelText());
+}
+
+void TCustomEdit::CutToClipboard() {
+  if (passwordChar_ || editor_.SelLength() == 0 || !BeginUserEdit()) return;
+  Clipboard()->SetAsText(editor_.SelText());
+  // The edit's own deletion of the selection (a masked edit blanks its positions).
+  if (EditKeyDown(VK_DELETE, 0)) UserChanged();
+}
+
+void TCustomEdit::PasteFromClipboard() {
+  const AnsiString text = Clipboard()->AsText();
+  if (text.empty() || !BeginUserEdit()) return;
+  if (PasteText(text)) UserChanged();
+}
+
+bool TCustomEdit::PasteText(std::string_view text) {
+  if (!MultiLine()) return editor_.Paste(FirstLine(text));
+  return editor_.Paste(WithCrLf(text));
+}
+
+namespace {
+
+// Runs the clipboard action of control character `c` on an edit; false when `c` has none.
+bool EditClipboardChar(TCustomEdit* edit, char c) {
+  switch (ClipActionOfChar(c)) {
+    case ClipAction::Cut:
+      edit->CutToClipboard();
+      return true;
+    case ClipAction::Copy:
+      edit->CopyToClipboard();
+      return true;
+    case ClipAction::Paste:
+      edit->PasteFromClipboard();
+      return true;
+    case ClipAction::SelectAll:
+      edit->SelectAll();
+      edit->Invalidate();
+      return true;
+    case ClipAction::None:
+      break;
+  }
+  return false;
+}
+
+}  // namespace
+
 void TCustomEdit::KeyDown(std::uint16_t& key, TShiftState shift) {
   TWinControl::KeyDown(key, shift);
   if (key == 0) return;
+  if (EditClipboardChar(this, ClipCharOfKey(key, shift))) return;
   if (EditKeyDown(key, shift)) UserChanged();
 }
 
 void TCustomEdit::KeyPress(char& key) {
   TWinControl::KeyPress(key);
   if (key == 0) return;
+  if (EditClipboardChar(this, key)) return;
   if (EditChar(key)) UserChanged();
 }
 
@@ -1448,6 +1570,8 @@ void TComboBox::SetCharCase(TEditCharCase value) {
 void TComboBox::SetDroppedDown(bool value) {
   if (droppedDown_ == value) return;
   droppedDown_ = value;
+  hotItem_ = listTop_ = -1;
+  Invalidate();
   if (value)
     OnDropDown(this);
   else
@@ -1479,6 +1603,12 @@ void TComboBox::Select() {
 
 void TComboBox::UserSelect(int index) {
   if (index == itemIndex_ || index < 0 || index >= items_->Count()) return;
+  hotItem_ = -1;
+  // A list scrolled by the wheel moves as far as needed to show the new selection.
+  if (listTop_ >= 0) {
+    const int rows = std::max(1, std::min(items_->Count(), dropDownCount_));
+    listTop_ = std::clamp(listTop_, index - rows + 1, index);
+  }
   SetItemIndex(index);
   if (!IsListStyle()) editor_.SelectAll();
   Change();
@@ -1506,22 +1636,27 @@ void TComboBox::KeyDown(std::uint16_t& key, TShiftState shift) {
     return;
   }
   if ((key == VK_RETURN || key == VK_ESCAPE) && droppedDown_) {
-    SetDroppedDown(false);
+    // Enter takes the item the mouse highlighted in the open list.
+    std::shared_ptr<bool> alive = AliveToken();
+    if (key == VK_RETURN && hotItem_ >= 0) UserSelect(hotItem_);
     key = 0;
+    if (*alive) SetDroppedDown(false);
     return;
   }
+  // Moves in the open list start from the item the mouse highlighted.
+  const int current = droppedDown_ && hotItem_ >= 0 ? hotItem_ : itemIndex_;
   switch (key) {
     case VK_DOWN:
-      if (count > 0) UserSelect(std::min(itemIndex_ + 1, count - 1));
+      if (count > 0) UserSelect(std::min(current + 1, count - 1));
       return;
     case VK_UP:
-      if (count > 0) UserSelect(std::max(itemIndex_ - 1, 0));
+      if (count > 0) UserSelect(std::max(current - 1, 0));
       return;
     case VK_NEXT:
-      if (count > 0) UserSelect(std::min(itemIndex_ + page, count - 1));
+      if (count > 0) UserSelect(std::min(current + page, count - 1));
       return;
     case VK_PRIOR:
-      if (count > 0) UserSelect(std::max(itemIndex_ - page, 0));
+      if (count > 0) UserSelect(std::max(current - page, 0));
       return;
     default:
       break;
@@ -1531,16 +1666,13 @@ void TComboBox::KeyDown(std::uint16_t& key, TShiftState shift) {
     if (key == VK_END && count > 0) UserSelect(count - 1);
     return;
   }
+  if (ClipboardChar(ClipCharOfKey(key, shift))) return;
   bool changed = false;
   if (key == VK_DELETE)
     changed = editor_.DeleteForward();
   else
     editor_.MoveCaret(key, (shift & ssShift) != 0);
-  if (changed) {
-    itemIndex_ = items_->IndexOf(editor_.Text());
-    Invalidate();
-    Change();
-  }
+  if (changed) EditChanged();
 }
 
 void TComboBox::KeyPress(char& key) {
@@ -1552,11 +1684,55 @@ void TComboBox::KeyPress(char& key) {
     if (index >= 0) UserSelect(index);
     return;
   }
+  if (ClipboardChar(key)) return;
   const bool changed = key == '\b' ? editor_.Backspace() : editor_.TypeChar(key);
-  if (!changed) return;
+  if (changed) EditChanged();
+}
+
+void TComboBox::EditChanged() {
   itemIndex_ = items_->IndexOf(editor_.Text());
   Invalidate();
   Change();
+}
+
+bool TComboBox::ClipboardChar(char key) {
+  const ClipAction action = ClipActionOfChar(key);
+  if (action == ClipAction::None || IsListStyle()) return action != ClipAction::None;
+  switch (action) {
+    case ClipAction::Copy:
+      if (editor_.SelLength() > 0) Clipboard()->SetAsText(editor_.SelText());
+      break;
+    case ClipAction::Cut:
+      if (editor_.SelLength() == 0 || !BeginUserEdit()) break;
+      Clipboard()->SetAsText(editor_.SelText());
+      if (editor_.ReplaceSelection("")) EditChanged();
+      break;
+    case ClipAction::Paste: {
+      const AnsiString text = Clipboard()->AsText();
+      if (!text.empty() && BeginUserEdit() && editor_.Paste(FirstLine(text))) EditChanged();
+      break;
+    }
+    case ClipAction::SelectAll:
+      editor_.SelectAll();
+      Invalidate();
+      break;
+    case ClipAction::None:
+      break;
+  }
+  return true;
+}
+
+void TComboBox::DoExit() {
+  // The open list closes as the focus leaves.
+  SetDroppedDown(false);
+  TWinControl::DoExit();
+}
+
+void TComboBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  TWinControl::MouseDown(button, shift, x, y);
+  if (button != TMouseButton::mbLeft || style_ == TComboBoxStyle::csSimple) return;
+  // The drop button lies at the right inside the sunken border (see Paint).
+  if (IsListStyle() || x >= Width() - 2 - kScrollBarSize) SetDroppedDown(!droppedDown_);
 }
 
 bool TComboBox::WantsKey(std::uint16_t key, TShiftState shift) const {
@@ -1658,8 +1834,27 @@ void TComboBox::Paint() {
   }
 }
 
-bool TComboBox::PaintPopup() {
-  if (!droppedDown_ || style_ == TComboBoxStyle::csSimple || !Visible()) return false;
+// The open list: its frame, the rows shown and the scroll bar, in client coordinates.
+struct TComboBox::DropList {
+  TRect frame;
+  TRect list;       // inside the frame, left of the scroll bar
+  TRect scrollBar;  // empty without one
+  int first = 0;    // the first row's item
+  int rows = 0;     // rows the list has room for
+  int count = 0;
+  std::vector<std::pair<int, TRect>> items;  // the items shown and their rows
+
+  // The item whose row contains `p`, or -1.
+  int ItemAt(TPoint p) const {
+    if (!list.Contains(p)) return -1;
+    for (const auto& [index, row] : items)
+      if (row.Contains(p)) return index;
+    return -1;
+  }
+};
+
+TComboBox::DropList TComboBox::LayoutDropList() {
+  DropList d;
   TCanvas* c = Canvas();
   const bool ownerDraw =
       style_ == TComboBoxStyle::csOwnerDrawFixed || style_ == TComboBoxStyle::csOwnerDrawVariable;
@@ -1668,40 +1863,114 @@ bool TComboBox::PaintPopup() {
   auto heightOf = [&](int index) {
     return style_ == TComboBoxStyle::csOwnerDrawVariable ? MeasureItem(index) : rowHeight;
   };
-  const int count = items_->Count();
-  const int rows = std::max(1, std::min(count, dropDownCount_));
-  const int first = std::clamp(itemIndex_ - rows + 1, 0, std::max(0, count - rows));
+  d.count = items_->Count();
+  d.rows = std::max(1, std::min(d.count, dropDownCount_));
+  const int lastFirst = std::max(0, d.count - d.rows);
+  d.first = std::clamp(listTop_ >= 0 ? listTop_ : itemIndex_ - d.rows + 1, 0, lastFirst);
   int height = 2;
-  for (int i = first; i < first + rows; ++i) height += i < count ? heightOf(i) : rowHeight;
+  for (int i = d.first; i < d.first + d.rows; ++i) height += i < d.count ? heightOf(i) : rowHeight;
   // Below the box; above it when the form has no room below and has room above.
-  const TRect form = c->ClipRect();
-  TRect frame{0, Height(), Width(), Height() + height};
-  if (frame.Bottom > form.Bottom && form.Top <= -height) frame = {0, -height, Width(), 0};
-  c->Brush()->SetColor(clWindowFrame);
-  c->FrameRect(frame);
-  TRect list{frame.Left + 1, frame.Top + 1, frame.Right - 1, frame.Bottom - 1};
-  c->Brush()->SetColor(Color());
-  c->FillRect(list);
-  if (count > rows) {
-    DrawScrollBar(c, {list.Right - kScrollBarSize, list.Top, list.Right, list.Bottom}, true, 0,
-                  count - 1, rows, first, true);
-    list.Right -= kScrollBarSize;
+  TRect form{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
+  if (const TCustomForm* parentForm = GetParentForm()) {
+    const TPoint at = ClientToParentForm({0, 0});
+    form = {-at.X, -at.Y, parentForm->Width() - at.X, parentForm->Height() - at.Y};
   }
-  const TClipScope clip(c, list);
+  d.frame = {0, Height(), Width(), Height() + height};
+  if (d.frame.Bottom > form.Bottom && form.Top <= -height) d.frame = {0, -height, Width(), 0};
+  d.list = {d.frame.Left + 1, d.frame.Top + 1, d.frame.Right - 1, d.frame.Bottom - 1};
+  if (d.count > d.rows) {
+    d.scrollBar = {d.list.Right - kScrollBarSize, d.list.Top, d.list.Right, d.list.Bottom};
+    d.list.Right -= kScrollBarSize;
+  }
+  int top = d.list.Top;
+  for (int i = d.first; i < d.count && top < d.list.Bottom; ++i) {
+    const TRect row{d.list.Left, top, d.list.Right, top + heightOf(i)};
+    d.items.emplace_back(i, row);
+    top = row.Bottom;
+  }
+  return d;
+}
+
+bool TComboBox::PaintPopup() {
+  if (!droppedDown_ || style_ == TComboBoxStyle::csSimple || !Visible()) return false;
+  const DropList d = LayoutDropList();
+  TCanvas* c = Canvas();
+  c->Brush()->SetColor(clWindowFrame);
+  c->FrameRect(d.frame);
+  c->Brush()->SetColor(Color());
+  c->FillRect({d.frame.Left + 1, d.frame.Top + 1, d.frame.Right - 1, d.frame.Bottom - 1});
+  if (d.scrollBar.Width() > 0)
+    DrawScrollBar(c, d.scrollBar, true, 0, d.count - 1, d.rows, d.first, true);
+  const TClipScope clip(c, d.list);
   const TColor fore = Font()->GetColor();
-  int top = list.Top;
-  for (int i = first; i < count && top < list.Bottom; ++i) {
-    const TRect row{list.Left, top, list.Right, top + heightOf(i)};
-    const bool selected = i == itemIndex_;
+  const bool ownerDraw =
+      style_ == TComboBoxStyle::csOwnerDrawFixed || style_ == TComboBoxStyle::csOwnerDrawVariable;
+  // The item under the mouse shows as selected until the mouse chooses.
+  const int highlighted = hotItem_ >= 0 ? hotItem_ : itemIndex_;
+  for (const auto& [i, row] : d.items) {
+    const bool selected = i == highlighted;
     if (ownerDraw && OnDrawItem) {
       PrepareOwnerDrawnItem(c, row, selected, Color(), fore);
       DrawItem(i, row, selected ? static_cast<TOwnerDrawState>(odSelected | odFocused) : 0);
     } else {
       PaintItemRow(c, row, items_->Get(i), selected, true, Color(), fore);
     }
-    top = row.Bottom;
   }
   return true;
+}
+
+TRect TComboBox::PopupBounds() {
+  if (!droppedDown_ || style_ == TComboBoxStyle::csSimple || !Visible()) return {};
+  return LayoutDropList().frame;
+}
+
+bool TComboBox::PopupMouse(UINT msg, TPoint p, TShiftState, int wheelDelta) {
+  if (!droppedDown_ || style_ == TComboBoxStyle::csSimple || !Visible()) return false;
+  const DropList d = LayoutDropList();
+  if (!d.frame.Contains(p)) return false;
+  const int lastFirst = std::max(0, d.count - d.rows);
+  auto scrollTo = [&](int first) {
+    listTop_ = std::clamp(first, 0, lastFirst);
+    Invalidate();
+  };
+  const int item = d.ItemAt(p);
+  switch (msg) {
+    case WM_MOUSEMOVE:
+      if (item >= 0 && item != hotItem_) {
+        hotItem_ = item;
+        Invalidate();
+      }
+      return true;
+    case WM_MOUSEWHEEL:
+      // Three rows a notch, as the platform's lists scroll.
+      scrollTo(d.first - wheelDelta * 3 / WHEEL_DELTA);
+      return true;
+    case WM_LBUTTONDOWN:
+      if (d.scrollBar.Contains(p)) {
+        // The arrows scroll a row, the track above or below its middle a page.
+        const int y = p.Y - d.scrollBar.Top, h = d.scrollBar.Height();
+        const int page = std::max(1, d.rows - 1);
+        if (y < kScrollBarSize)
+          scrollTo(d.first - 1);
+        else if (y >= h - kScrollBarSize)
+          scrollTo(d.first + 1);
+        else
+          scrollTo(d.first + (y < h / 2 ? -page : page));
+      } else if (item >= 0 && item != hotItem_) {
+        hotItem_ = item;
+        Invalidate();
+      }
+      return true;
+    case WM_LBUTTONUP:
+      if (item >= 0) {
+        std::shared_ptr<bool> alive = AliveToken();
+        UserSelect(item);
+        if (*alive) SetDroppedDown(false);
+      }
+      return true;
+    default:
+      return true;
+  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1949,6 +2218,16 @@ void TListBox::WndProc(TMessage& message) {
         ((message.wParam & kMkShift) ? ssShift : 0) | ((message.wParam & kMkControl) ? ssCtrl : 0);
   }
   TWinControl::WndProc(message);
+}
+
+bool TListBox::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) {
+  if (TWinControl::DoMouseWheel(shift, wheelDelta, mousePos)) return true;
+  // The last page stays full.
+  const int shown = std::max(1, (ClientHeight() - 2 * BorderSize()) / itemHeight_);
+  const int top =
+      std::clamp(topIndex_ - wheelDelta * 3 / WHEEL_DELTA, 0, std::max(0, Count() - shown));
+  if (top != topIndex_) SetTopIndex(top);
+  return true;
 }
 
 void TListBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {

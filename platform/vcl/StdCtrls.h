@@ -99,6 +99,10 @@ class TTextEditor {
   bool Insert(std::string_view s);
   // True when `bytes` more bytes fit in place of the selection.
   bool Fits(int bytes) const;
+  // Pasted text: as much of `s` as fits the byte limit in place of the selection, in whole
+  // characters (case converted). Nothing changes when not one character fits. True when the
+  // text changed.
+  bool Paste(std::string_view s);
   // Backspace: the selection, or the character before the caret.
   bool Backspace();
   // Delete: the selection, or the character after the caret.
@@ -215,6 +219,14 @@ class TCustomEdit : public TWinControl {
   // Set when the user changes the text; cleared when Text is set.
   bool Modified() const { return modified_; }
   void SetModified(bool value) { modified_ = value; }
+  // The clipboard as the platform's edit uses it (the keys Ctrl+X, Ctrl+C, Ctrl+V, Shift+Del,
+  // Ctrl+Ins and Shift+Ins do the same): copying and cutting take the selection, never from a
+  // password edit; pasting puts the clipboard's text in place of the selection as far as
+  // MaxLength allows (a single-line edit takes its first line). Cutting and pasting leave a
+  // read-only edit alone. OnChange runs once for each change.
+  void CutToClipboard();
+  void CopyToClipboard();
+  void PasteFromClipboard();
   // The text as shown: PasswordChar repeated once per character when set.
   AnsiString DisplayText() const;
   // bsSingle draws the sunken border.
@@ -230,6 +242,7 @@ class TCustomEdit : public TWinControl {
   void DoEnter() override;
   // True for multi-line edits (memos).
   virtual bool MultiLine() const { return false; }
+  TCursor DefaultCursor() const override { return crIBeam; }
 
   // Runs when the text changes, by typing or by setting it.
   TNotifyEvent OnChange;
@@ -247,6 +260,10 @@ class TCustomEdit : public TWinControl {
   virtual bool EditChar(char c);
   // Called after the user changed the text: sets Modified and runs Change.
   void UserChanged();
+  // Asked before the clipboard changes the text; false refuses (a read-only edit).
+  virtual bool BeginUserEdit() { return !readOnly_; }
+  // Puts pasted `text` in place of the selection; true when the text changed.
+  virtual bool PasteText(std::string_view text);
 
   void Paint() override;
   // Paints the background, the border and the line of text with its selection and caret,
@@ -479,6 +496,14 @@ class TComboBox : public TWinControl, private TItemListOwner {
   void KeyDown(std::uint16_t& key, TShiftState shift) override;
   void KeyPress(char& key) override;
   bool WantsKey(std::uint16_t key, TShiftState shift) const override;
+  void DoExit() override;
+
+  // The open list's frame (as PaintPopup draws it). In the list a move highlights the item
+  // under the mouse, a click chooses it (as the user's choice: OnChange, OnSelect) and closes
+  // the list, the wheel scrolls it.
+  TRect PopupBounds() override;
+  bool PopupMouse(UINT msg, TPoint p, TShiftState shift, int wheelDelta = 0) override;
+  void ClosePopup() override { SetDroppedDown(false); }
 
   // OnChange runs when the user changes the text or the selection (not when code does);
   // OnSelect when the user selects an item.
@@ -495,11 +520,23 @@ class TComboBox : public TWinControl, private TItemListOwner {
   bool FocusOnClick() const override { return true; }
   virtual void Change();
   virtual void Select();
+  // Asked before the clipboard changes the text; false refuses.
+  virtual bool BeginUserEdit() { return true; }
+  // A click on the drop button (anywhere on a list style) opens or closes the list.
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void Paint() override;
   // The open list below (or, without room, above) the box.
   bool PaintPopup() override;
 
  private:
+  struct DropList;
+  // Where the open list and its rows lie; PaintPopup, PopupBounds and PopupMouse share it.
+  DropList LayoutDropList();
+  // The user changed the edit part's text: the selection follows, OnChange runs.
+  void EditChanged();
+  // The clipboard's control characters (Ctrl+X, Ctrl+C, Ctrl+V, Ctrl+A) in the edit part;
+  // true when `key` is one of them.
+  bool ClipboardChar(char key);
   void ItemInserted(int index) override;
   void ItemDeleted(int index) override;
   void ItemsCleared() override;
@@ -514,6 +551,8 @@ class TComboBox : public TWinControl, private TItemListOwner {
   int dropDownCount_ = 8;
   bool droppedDown_ = false;
   int itemHeight_ = 13;
+  int hotItem_ = -1;  // the open list's item under the mouse; -1 shows the selected one
+  int listTop_ = -1;  // the open list's first row; -1 keeps the selected item in view
 };
 
 // A list of items with one (or with MultiSelect several) selected.
@@ -574,6 +613,8 @@ class TListBox : public TWinControl, private TItemListOwner {
  protected:
   bool FocusOnClick() const override { return true; }
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  // Three lines a notch.
+  bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
   void Paint() override;
 
  private:

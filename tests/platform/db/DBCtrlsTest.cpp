@@ -9,6 +9,7 @@
 
 #include "platform/db/DBClient.h"
 #include "platform/ui/ScriptedUser.h"
+#include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Input.h"
 
@@ -145,6 +146,17 @@ TEST_F(DBCtrlsForm, TypedTextIsLimitedToTheFieldSize) {
   EXPECT_EQ(edName->MaxLength(), 8);
 }
 
+TEST_F(DBCtrlsForm, PastingEditsTheRecordWithinTheFieldSize) {
+  edName->SetFocus();
+  Clipboard()->SetAsText("Maximilian");
+  SendKey('V', ssCtrl, &form);
+  EXPECT_EQ(cds->State(), TDataSetState::dsEdit) << "pasting starts editing";
+  EXPECT_EQ(edName->GetText(), "Maximili");
+  other->SetFocus();
+  EXPECT_EQ(Name(), "Maximili");
+  Clipboard()->Clear();
+}
+
 TEST_F(DBCtrlsForm, TypingIsRefusedWhenTheFieldCannotChange) {
   struct Case {
     const char* name;
@@ -166,10 +178,15 @@ TEST_F(DBCtrlsForm, TypingIsRefusedWhenTheFieldCannotChange) {
     edName->SetFocus();
     TypeText("Q", &form);
     SendKey(VK_DELETE, 0, &form);
+    Clipboard()->SetAsText("Q");
+    SendKey('V', ssCtrl, &form);
+    SendKey(VK_INSERT, ssShift, &form);
+    SendKey('X', ssCtrl, &form);
     EXPECT_EQ(edName->GetText(), "Alice");
     EXPECT_EQ(cds->State(), TDataSetState::dsBrowse);
     c.tearDown();
   }
+  Clipboard()->Clear();
   // With AutoEdit off, typing works once the data set is in edit mode.
   source->SetAutoEdit(false);
   cds->Edit();

@@ -650,6 +650,20 @@ TEST_F(PaintStdCombo, DroppedDownListPaintsBelowItself) {
   EXPECT_EQ(At(combo, 0, 21 + 3 * lh + 3), RgbOf(clAqua)) << "three rows only";
 }
 
+TEST_F(PaintStdCombo, TheItemUnderTheMouseShowsSelected) {
+  auto* combo = Make<TComboBox>(10, 10, 120, 21);
+  for (const char* s : {"One", "Two", "Three"}) combo->Items()->Add(s);
+  combo->SetItemIndex(1);
+  combo->SetDroppedDown(true);
+  const int lh = LineHeight(combo);
+  const TRect firstRow{1, 22, 119, 22 + lh}, secondRow{1, 22 + lh, 119, 22 + 2 * lh};
+  ASSERT_TRUE(combo->PopupMouse(WM_MOUSEMOVE, {50, 22 + lh / 2}, 0));
+  Render();
+  EXPECT_GT(Count(combo, firstRow, clHighlight), firstRow.Width() * firstRow.Height() / 2);
+  EXPECT_EQ(Count(combo, secondRow, clHighlight), 0);
+  EXPECT_EQ(combo->ItemIndex(), 1);
+}
+
 TEST_F(PaintStdCombo, LongListsScrollAndOpenUpwardsWithoutRoomBelow) {
   auto* combo = Make<TComboBox>(10, 200, 120, 21);
   for (int i = 0; i < 20; ++i) combo->Items()->Add("Item " + std::to_string(i));

@@ -86,7 +86,7 @@ TEST_F(StdCtrlsEdit, KeysEditAtTheCaretAndReplaceTheSelection) {
        },
        "ab", 2, 0},
       {"control characters are not inserted", "ab", 2, 0,
-       [](TCustomForm* f) { TypeText("\t\x01\x1b", f); }, "ab", 2, 0},
+       [](TCustomForm* f) { TypeText("\t\x02\x1b", f); }, "ab", 2, 0},
   };
   auto* edit = Make<TEdit>("edName");
   form.Show();
