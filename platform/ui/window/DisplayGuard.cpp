@@ -1,5 +1,6 @@
 #include "platform/ui/window/DisplayGuard.h"
 
+#include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <atomic>
@@ -33,10 +34,12 @@ std::jmp_buf*& CurrentGuard() {
   return guard;
 }
 
-void Watch(void* x11Display) {
-  if (!x11Display) return;
+void Watch(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
   XSetIOErrorHandler(OnIOError);
-  XSetIOErrorExitHandler(static_cast<Display*>(x11Display), OnConnectionLost, nullptr);
+  XSetIOErrorExitHandler(info.info.x11.display, OnConnectionLost, nullptr);
 }
 
 bool Lost() {

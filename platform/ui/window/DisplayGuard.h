@@ -6,10 +6,13 @@
 
 #include <csetjmp>
 
+struct SDL_Window;
+
 namespace vcl::display {
 
-// Watches the connection behind an X11 display pointer (the window system's own).
-void Watch(void* x11Display);
+// Watches the connection behind a window (X11 only; other window systems end the event
+// loop their own way).
+void Watch(SDL_Window* window);
 // True once the connection broke.
 bool Lost();
 // Marks the display lost without a broken connection (for tests of the close path).

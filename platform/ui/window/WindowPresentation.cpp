@@ -1,7 +1,6 @@
 #include "platform/ui/window/WindowPresentation.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
 
 #include <algorithm>
 #include <cstring>
@@ -84,7 +83,8 @@ SDL_SystemCursor SystemCursorOf(TCursor cursor) {
   }
 }
 
-// The smallest rectangle holding every pixel that differs between two images of one size.
+// The smallest rectangle holding every pixel whose colour differs between two images of one
+// size.
 TRect ChangedArea(const TBitmap& before, TBitmap& after) {
   TBitmap& old = const_cast<TBitmap&>(before);
   const gfx::PixelView a = old.View(), b = after.View();
@@ -92,10 +92,12 @@ TRect ChangedArea(const TBitmap& before, TBitmap& after) {
   for (int y = 0; y < b.height; ++y) {
     const std::uint32_t* ra = a.Row(y);
     const std::uint32_t* rb = b.Row(y);
-    if (std::memcmp(ra, rb, sizeof(std::uint32_t) * std::size_t(b.width)) == 0) continue;
+    // The colour decides; drawing leaves the unused top byte as it pleases.
+    auto same = [&](int x) { return ((ra[x] ^ rb[x]) & 0xFFFFFFu) == 0; };
     int first = 0, last = b.width - 1;
-    while (ra[first] == rb[first]) ++first;
-    while (ra[last] == rb[last]) --last;
+    while (first < b.width && same(first)) ++first;
+    if (first == b.width) continue;
+    while (same(last)) --last;
     area.Left = std::min(area.Left, first);
     area.Right = std::max(area.Right, last + 1);
     area.Top = std::min(area.Top, y);
@@ -166,10 +168,7 @@ std::unique_ptr<TWindowPresentation> TWindowPresentation::Open(std::string& erro
   }
   if (!g_anchor) {
     g_anchor = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (g_anchor && SDL_GetWindowWMInfo(g_anchor, &info) && info.subsystem == SDL_SYSWM_X11)
-      display::Watch(info.info.x11.display);
+    if (g_anchor) display::Watch(g_anchor);
   }
   SDL_StartTextInput();
   return std::unique_ptr<TWindowPresentation>(new TWindowPresentation());
@@ -425,6 +424,7 @@ void TWindowPresentation::Present(Window& window) {
 }
 
 void TWindowPresentation::PresentAll() {
+  for (auto& [form, window] : windows_) window->lastRepaint = {};
   if (!changed_ || lost_) return;
   changed_ = false;
   std::vector<Window*> open;

@@ -49,7 +49,7 @@ class TWindowPresentation : public TPresentation {
   // shows now.
   std::uint32_t WindowId(const TCustomForm& form) const;
   const TBitmap* Shown(const TCustomForm& form) const;
-  // The part of the window repainted by the last update of that form (empty: none).
+  // The part of the window repainted by the last pump (empty: none).
   TRect LastRepaint(const TCustomForm& form) const;
   // The input method's composition in progress ("" when none).
   const std::string& Composition() const { return composition_; }
