@@ -288,9 +288,12 @@ void XServer::Start(int log, milliseconds timeout) {
   actions.Dup(log, 2);
   actions.Dup(ready.write.get(), ready.write.get());
   SpawnAttributes attributes(true);
+  // TrueColor as the default visual ("-cc 4"): windows and captures read their pixels
+  // through the colour masks alone.
   std::vector<std::string> args = {"Xvfb",      "-displayfd", std::to_string(ready.write.get()),
                                    "-screen",   "0",          "1024x768x24",
-                                   "-nolisten", "tcp",        "-noreset"};
+                                   "-cc",       "4",          "-nolisten",
+                                   "tcp",       "-noreset"};
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
   pid_ = Spawn(args, env, actions, attributes);

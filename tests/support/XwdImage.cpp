@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "tests/support/XServer.h"
 
@@ -41,6 +42,7 @@ enum XwdField {
 constexpr uint32_t kXwdVersion = 7;
 constexpr uint32_t kZPixmap = 2;
 constexpr uint32_t kTrueColor = 4;
+constexpr uint32_t kDirectColor = 5;
 constexpr uint32_t kLsbFirst = 0;
 constexpr uint32_t kMsbFirst = 1;
 constexpr uint64_t kColorEntrySize = 12;
@@ -68,11 +70,19 @@ class Channel {
 
   uint32_t Get(uint32_t pixel) const {
     uint32_t value = (pixel & mask_) >> shift_;
+    if (value < map_.size() && map_[value] >= 0) return static_cast<uint32_t>(map_[value]);
     if (bits_ >= 8) return value >> (bits_ - 8);
     return value * 255 / ((1u << bits_) - 1);
   }
+  // A DirectColor entry: the channel's index in `pixel` shows as `intensity` (16 bits).
+  void Map(uint32_t pixel, uint32_t intensity) {
+    if (bits_ > 16) return;
+    if (map_.empty()) map_.assign(std::size_t{1} << bits_, -1);
+    map_[(pixel & mask_) >> shift_] = static_cast<int>(intensity >> 8);
+  }
 
  private:
+  std::vector<int> map_;
   uint32_t mask_;
   int shift_ = 0;
   int bits_ = 0;
@@ -96,8 +106,9 @@ RgbImage ParseXwd(std::string_view bytes) {
          " bytes");
   if (h[kPixmapFormat] != kZPixmap)
     Fail("pixmap format " + std::to_string(h[kPixmapFormat]) + ", only ZPixmap (2) is read");
-  if (h[kVisualClass] != kTrueColor)
-    Fail("visual class " + std::to_string(h[kVisualClass]) + ", only TrueColor (4) is read");
+  if (h[kVisualClass] != kTrueColor && h[kVisualClass] != kDirectColor)
+    Fail("visual class " + std::to_string(h[kVisualClass]) +
+         ", only TrueColor (4) and DirectColor (5) are read");
   const uint32_t bpp = h[kBitsPerPixel];
   if (bpp != 24 && bpp != 32)
     Fail(std::to_string(bpp) + " bits per pixel, only 24 and 32 are read");
@@ -113,13 +124,25 @@ RgbImage ParseXwd(std::string_view bytes) {
          " pixels of " + std::to_string(pixelBytes) + " bytes");
   if (bpp == 24 && (h[kRedMask] | h[kGreenMask] | h[kBlueMask]) > 0xFFFFFFu)
     Fail("colour masks wider than 24 bits");
-  const Channel red(h[kRedMask], "red"), green(h[kGreenMask], "green"), blue(h[kBlueMask], "blue");
+  Channel red(h[kRedMask], "red"), green(h[kGreenMask], "green"), blue(h[kBlueMask], "blue");
 
   const uint64_t pixelsAt = h[kHeaderSize] + uint64_t{h[kNColors]} * kColorEntrySize;
   const uint64_t needed = pixelsAt + bytesPerLine * height;
   if (needed > size)
     Fail("pixel data truncated (" + std::to_string(size) + " bytes, " + std::to_string(width) +
          "x" + std::to_string(height) + " needs " + std::to_string(needed) + ")");
+
+  // DirectColor: each channel's index goes through the colour map written with the pixels.
+  if (h[kVisualClass] == kDirectColor) {
+    for (uint64_t i = 0; i < h[kNColors]; ++i) {
+      const unsigned char* entry = data + h[kHeaderSize] + i * kColorEntrySize;
+      const uint32_t pixel = BigEndian32(entry);
+      auto intensity = [&](int at) { return uint32_t{entry[at]} << 8 | entry[at + 1]; };
+      red.Map(pixel, intensity(4));
+      green.Map(pixel, intensity(6));
+      blue.Map(pixel, intensity(8));
+    }
+  }
 
   RgbImage image;
   image.width = static_cast<int>(width);

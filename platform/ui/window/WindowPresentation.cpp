@@ -21,7 +21,7 @@ namespace vcl {
 
 namespace {
 
-constexpr int kTickMs = 15;           // the longest wait in a modal or menu loop
+constexpr int kTickMs = 15;  // the longest wait in a modal or menu loop
 constexpr std::uint32_t kHintDelayMs = 500;
 
 // Text of the model (in the code page of `control`'s font) as UTF-8 for the window system.
@@ -145,7 +145,7 @@ struct TWindowPresentation::Window {
   std::uint64_t order = 0;  // when it opened: the latest is in front
   std::unique_ptr<TBitmap> shown = std::make_unique<TBitmap>();
   TRect lastRepaint;
-  TRect placed;        // where the window was put on the screen
+  TRect placed;  // where the window was put on the screen
   std::string title;
   bool closeBoxPressed = false;
 };
@@ -288,9 +288,9 @@ void TWindowPresentation::OpenWindow(TCustomForm& form) {
   if (sizeable) flags |= SDL_WINDOW_RESIZABLE;
   Window* w = window.get();
   const bool ok = display::Guarded([&] {
-    w->sdl = SDL_CreateWindow(w->title.c_str(), w->placed.Left, w->placed.Top,
-                              std::max(1, w->placed.Width()), std::max(1, w->placed.Height()),
-                              flags);
+    w->sdl =
+        SDL_CreateWindow(w->title.c_str(), w->placed.Left, w->placed.Top,
+                         std::max(1, w->placed.Width()), std::max(1, w->placed.Height()), flags);
     if (!w->sdl) return;
     w->id = SDL_GetWindowID(w->sdl);
     SDL_SetWindowHitTest(w->sdl, HitTest, &form);
@@ -616,10 +616,10 @@ void TWindowPresentation::MouseButton(const SDL_MouseButtonEvent& e) {
       return;
     }
   }
-  const UINT message = e.button == SDL_BUTTON_RIGHT
-                           ? (down ? WM_RBUTTONDOWN : WM_RBUTTONUP)
-                           : (down ? (e.clicks >= 2 ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN)
-                                   : WM_LBUTTONUP);
+  const UINT message =
+      e.button == SDL_BUTTON_RIGHT
+          ? (down ? WM_RBUTTONDOWN : WM_RBUTTONUP)
+          : (down ? (e.clicks >= 2 ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP);
   if (e.button != SDL_BUTTON_LEFT && e.button != SDL_BUTTON_RIGHT) return;
   // An open drop-down list takes the mouse inside it; a press outside closes it.
   if (TControl* owner = OpenPopupAt(&form, p)) {
@@ -717,8 +717,7 @@ void TWindowPresentation::MouseWheel(const SDL_MouseWheelEvent& e) {
   if (TControl* owner = OpenPopupAt(&form, mousePoint_)) {
     const TPoint at = FormOffset(owner);
     Deliver([&] {
-      owner->PopupMouse(WM_MOUSEWHEEL, {mousePoint_.X - at.X, mousePoint_.Y - at.Y}, shift,
-                        delta);
+      owner->PopupMouse(WM_MOUSEWHEEL, {mousePoint_.X - at.X, mousePoint_.Y - at.Y}, shift, delta);
     });
     return;
   }

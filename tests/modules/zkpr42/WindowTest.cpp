@@ -175,9 +175,9 @@ class LauncherWindow : public ::testing::Test {
     return run.Output();
   }
   std::unique_ptr<Launcher> StartWindowed() {
-    return std::make_unique<Launcher>(
-        std::vector<std::string>{STEWARD_HOST_EXE, "ZKPR42"},
-        With(x->Environment(), "STEWARD_HOME=" + dir.File("home")), dir.File("window.log"));
+    return std::make_unique<Launcher>(std::vector<std::string>{STEWARD_HOST_EXE, "ZKPR42"},
+                                      With(x->Environment(), "STEWARD_HOME=" + dir.File("home")),
+                                      dir.File("window.log"));
   }
   testsupport::TempDir dir;
   std::unique_ptr<xtest::XServer> x;
@@ -189,12 +189,13 @@ TEST_F(LauncherWindow, FillsTheFormWithRealInputAndQueuesTheJob) {
   // The headless run of the same steps: where the controls lie, and the picture of the state.
   const std::string shot = dir.File("headless.png");
   int exitCode = -1;
-  const std::string headless = Run(
-      {"ZKPR42", "--headless", "--script",
-       dir.Write("steps.txt", "where ed01\nwhere btnOk\nfocus ed01\nlookup 02 02\nkey F2\n"
-                              "key Tab\nkey Ctrl+Tab\nkey Ctrl+Tab\nscreenshot " +
-                                  shot + "\nkey Esc\n")},
-      exitCode);
+  const std::string headless =
+      Run({"ZKPR42", "--headless", "--script",
+           dir.Write("steps.txt",
+                     "where ed01\nfocus ed01\nlookup 02 02\nkey F2\nkey Tab\n"
+                     "key Ctrl+Tab\nkey Ctrl+Tab\nwhere btnOk\nscreenshot " +
+                         shot + "\nkey Esc\n")},
+          exitCode);
   ASSERT_EQ(exitCode, 0) << headless;
   const auto places = Places(headless);
   ASSERT_EQ(places.count("ed01"), 1u) << headless;
@@ -205,13 +206,15 @@ TEST_F(LauncherWindow, FillsTheFormWithRealInputAndQueuesTheJob) {
   const std::string form = WaitForNewWindow(*x, {});
   ASSERT_FALSE(form.empty()) << launcher->Output();
 
-  // The company through its lookup window: F2, the filter typed, Enter.
+  // The company through its lookup window: F2, the filter typed (it leaves two rows), the
+  // first row chosen with the arrow key and Enter.
   const xtest::Geometry ed01 = places.at("ed01");
   x->Click(form, ed01.x + 5, ed01.y + ed01.height / 2);
   x->Key(form, "F2");
   const std::string lookup = WaitForNewWindow(*x, {form});
   ASSERT_FALSE(lookup.empty()) << launcher->Output();
   x->Type(lookup, "02");
+  x->Key(lookup, "Down");
   x->Key(lookup, "Return");
   ASSERT_TRUE(WaitGone(*x, lookup)) << launcher->Output();
   // Leaving the company checks it; two page switches reach the system page.
@@ -225,16 +228,17 @@ TEST_F(LauncherWindow, FillsTheFormWithRealInputAndQueuesTheJob) {
   std::this_thread::sleep_for(1500ms);
   const xtest::RgbImage seen = x->Capture(form);
   const xtest::RgbImage expected = Crop(shot, where);
-  const xtest::ImageDiff diff = xtest::CompareImages(expected, seen, 8);
+  const xtest::ImageDiff diff = xtest::CompareImages(expected, seen);
+  // One renderer paints both: the window shows exactly the headless picture. On a
+  // difference both pictures stay in the test's working folder.
   if (!diff.Same()) {
-    xtest::SavePng(seen, dir.File("window.png"));
-    xtest::SavePng(expected, dir.File("expected.png"));
+    xtest::SavePng(seen, "launcher-window-seen.png");
+    xtest::SavePng(expected, "launcher-window-expected.png");
   }
-  // A few pixels may differ where fonts are hinted differently; the picture is the same.
-  EXPECT_LT(diff.differing, static_cast<size_t>(seen.width * seen.height / 200))
-      << diff.Describe() << " (pictures in " << dir.File("") << ")";
+  EXPECT_TRUE(diff.Same()) << diff.Describe()
+                           << " (launcher-window-seen.png, launcher-window-expected.png)";
 
-  // OK submits the queued job after its confirmation.
+  // OK queues the job; the message naming its number is answered with Enter.
   const xtest::Geometry ok = places.at("btnOk");
   x->Click(form, ok.x + ok.width / 2, ok.y + ok.height / 2);
   const std::string confirm = WaitForNewWindow(*x, {form});
@@ -249,7 +253,10 @@ TEST_F(LauncherWindow, FillsTheFormWithRealInputAndQueuesTheJob) {
   const std::string number = output.substr(at + 20, 14);
 
   const std::string jobs = Run({"--jobs"}, exitCode);
-  EXPECT_NE(jobs.find(number + "  ZKPR42  ADMIN  queued"), std::string::npos) << jobs;
+  // The launcher's job runner may have taken the job already.
+  EXPECT_TRUE(
+      std::regex_search(jobs, std::regex(number + "  ZKPR42  ADMIN  (queued|running|finished)")))
+      << jobs;
   EXPECT_NE(jobs.find("(ed01) = 02 / 华南分公司"), std::string::npos) << jobs;
 }
 

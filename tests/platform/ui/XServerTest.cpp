@@ -86,6 +86,7 @@ struct XwdBlob {
   std::array<uint32_t, 25> h{};
   std::string name = "win";
   uint32_t colours = 0;
+  std::string colourEntries;  // in place of filler entries when set
   std::string pixels;
 
   static XwdBlob TrueColor(uint32_t width, uint32_t height, uint32_t bpp, bool msb) {
@@ -116,7 +117,10 @@ struct XwdBlob {
       for (int shift : {24, 16, 8, 0}) out += static_cast<char>(f >> shift);
     out += name;
     out += '\0';
-    out.resize(out.size() + 12 * colours, '\x11');
+    if (colourEntries.empty())
+      out.resize(out.size() + 12 * colours, '\x11');
+    else
+      out += colourEntries;
     return out + pixels;
   }
 };
@@ -174,6 +178,25 @@ TEST(ParseXwdTest, ExtractsChannelsThroughTheMasks) {
   RgbImage image = ParseXwd(narrow.Bytes());
   EXPECT_EQ(image.At(0, 0), 0xFFFFFFu);
   EXPECT_EQ(image.At(1, 0), 0x008100u);
+}
+
+TEST(ParseXwdTest, ReadsDirectColourThroughItsColourMap) {
+  // Each channel's index goes through the map: index 1 of red, 2 of green, 3 of blue.
+  XwdBlob direct = XwdBlob::TrueColor(1, 1, 32, false);
+  direct.h[12] = 4;
+  direct.h[13] = 5;
+  direct.h[19] = direct.colours = 3;
+  auto entry = [](uint32_t pixel, uint16_t r, uint16_t g, uint16_t b) {
+    std::string e;
+    for (int shift : {24, 16, 8, 0}) e += static_cast<char>(pixel >> shift);
+    for (uint16_t v : {r, g, b}) e += {static_cast<char>(v >> 8), static_cast<char>(v)};
+    return e + std::string(2, '\0');
+  };
+  direct.colourEntries = entry(0x010101, 0xAA00, 0x1100, 0x2200) +
+                         entry(0x020202, 0x3300, 0xBB00, 0x4400) +
+                         entry(0x030303, 0x5500, 0x6600, 0xCC00);
+  direct.Row({0x010203});
+  EXPECT_EQ(ParseXwd(direct.Bytes()).pixels, std::vector<uint32_t>{0xAABBCC});
 }
 
 TEST(ParseXwdTest, RefusesMalformedDumps) {

@@ -217,8 +217,8 @@ TEST_F(WindowFixture, CompositionShowsAtTheCaretAndCommittedTextIsConverted) {
   const TBitmap* shown = windows->Shown(*form);
   for (int y = 0; y < after.Height(); ++y)
     for (int x = 0; x < after.Width(); ++x)
-      ASSERT_EQ(shown->Pixel(x, y), after.Pixel(x, y)) << "no composition left at " << x << ","
-                                                       << y;
+      ASSERT_EQ(shown->Pixel(x, y), after.Pixel(x, y))
+          << "no composition left at " << x << "," << y;
 
   // Big5 for a control whose font says so.
   ed2->Font()->SetCharset(CHINESEBIG5_CHARSET);
