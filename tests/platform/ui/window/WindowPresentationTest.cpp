@@ -11,6 +11,8 @@
 
 #include "platform/ui/Render.h"
 #include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 
 namespace vcl {
@@ -300,6 +302,105 @@ TEST_F(WindowFixture, TheWindowSystemsCloseRunsTheFormsClosePath) {
   windows->Pump(0);
   EXPECT_EQ(closes, 2);
   EXPECT_FALSE(form->Visible());
+}
+
+TEST_F(WindowFixture, ADropDownListTakesTheMouseAndAClickOutsideClosesIt) {
+  auto* combo = new TComboBox(form);
+  combo->SetParent(form);
+  combo->SetBounds(10, 70, 100, 21);
+  combo->SetStyle(TComboBoxStyle::csDropDownList);
+  for (const char* item : {"one", "two", "three"}) combo->Items()->Add(item);
+  int selects = 0;
+  combo->OnSelect = TNotifyEvent::Lambda([&](TObject*) { ++selects; });
+  windows->Pump(0);
+
+  Click(combo->Left() + 50, combo->Top() + 10);
+  ASSERT_TRUE(combo->DroppedDown());
+  // The list lies below the box, over the form; its third row is chosen by the mouse.
+  const TRect list = combo->PopupBounds();
+  ASSERT_GT(list.Height(), 0);
+  const int row = (list.Height() - 2) / 3;
+  Click(combo->Left() + 20, combo->Top() + list.Top + 1 + row * 2 + row / 2);
+  EXPECT_FALSE(combo->DroppedDown());
+  EXPECT_EQ(combo->ItemIndex(), 2);
+  EXPECT_EQ(selects, 1);
+
+  // Open again; a click on the edit outside the list closes it and is used up.
+  Click(combo->Left() + 50, combo->Top() + 10);
+  ASSERT_TRUE(combo->DroppedDown());
+  ASSERT_EQ(form->ActiveControl(), combo);
+  Click(ed2->Left() + 100, ed2->Top() + 5);
+  EXPECT_FALSE(combo->DroppedDown());
+  EXPECT_EQ(combo->ItemIndex(), 2);
+  EXPECT_EQ(form->ActiveControl(), combo) << "the closing press reached nothing else";
+}
+
+TEST_F(WindowFixture, APopupMenuRunsOverThePumpUntilAnItemIsChosen) {
+  auto* menu = new TPopupMenu(form);
+  std::vector<std::string> clicked;
+  for (const char* caption : {"First", "Second"}) {
+    auto* item = new TMenuItem(menu);
+    item->SetCaption(caption);
+    item->OnClick =
+        TNotifyEvent::Lambda([&clicked, caption](TObject*) { clicked.push_back(caption); });
+    menu->Items()->Add(item);
+  }
+  ed1->SetPopupMenu(menu);
+  // While the menu is open the keys walk it: down twice, Enter.
+  menu->OnPopup = TNotifyEvent::Lambda([](TObject*) {
+    for (SDL_Keycode key : {SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}) {
+      SDL_Event e;
+      std::memset(&e, 0, sizeof e);
+      e.type = SDL_KEYDOWN;
+      e.key.keysym.sym = key;
+      SDL_PushEvent(&e);
+    }
+  });
+  const TFrameMetrics m = FrameMetrics(*form);
+  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    SDL_Event e = Event(type);
+    e.button.windowID = windows->WindowId(*form);
+    e.button.button = SDL_BUTTON_RIGHT;
+    e.button.clicks = 1;
+    e.button.x = m.border + ed1->Left() + 5;
+    e.button.y = m.border + m.caption + ed1->Top() + 5;
+    windows->HandleEvent(e);
+  }
+  EXPECT_EQ(clicked, std::vector<std::string>{"Second"});
+  EXPECT_TRUE(OpenMenus().empty());
+}
+
+TEST_F(WindowFixture, MovingAndSizingTheWindowReachTheFormsBoundsAndAlignment) {
+  form->Hide();
+  form->SetBorderStyle(TFormBorderStyle::bsSizeable);
+  auto* panel = new TPanel(form);
+  panel->SetParent(form);
+  panel->SetAlign(TAlign::alBottom);
+  panel->SetHeight(20);
+  form->Show();
+  windows->Pump(0);
+  const TFrameMetrics m = FrameMetrics(*form);
+
+  SDL_Event moved = Event(SDL_WINDOWEVENT);
+  moved.window.event = SDL_WINDOWEVENT_MOVED;
+  moved.window.data1 = 120;
+  moved.window.data2 = 90;
+  windows->HandleEvent(moved);
+  EXPECT_EQ(form->Left(), 120);
+  EXPECT_EQ(form->Top(), 90);
+
+  SDL_Event sized = Event(SDL_WINDOWEVENT);
+  sized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+  sized.window.data1 = 300 + 2 * m.border;
+  sized.window.data2 = 200 + 2 * m.border + m.caption + m.menu;
+  windows->HandleEvent(sized);
+  EXPECT_EQ(form->Width(), 300);
+  EXPECT_EQ(form->Height(), 200);
+  EXPECT_EQ(panel->Width(), 300);
+  EXPECT_EQ(panel->Top(), 180);
+  windows->Pump(0);
+  ASSERT_NE(windows->Shown(*form), nullptr);
+  EXPECT_EQ(windows->Shown(*form)->Width(), 300 + 2 * m.border);
 }
 
 }  // namespace
