@@ -21,29 +21,6 @@ TWinControl* KeyTarget(TCustomForm* form) {
   return form;
 }
 
-// The character a key produces, or 0.
-char CharOfKey(std::uint16_t key, TShiftState shift) {
-  if (key >= 'A' && key <= 'Z') {
-    if (shift & ssCtrl) return static_cast<char>(key - 'A' + 1);
-    return (shift & ssShift) ? static_cast<char>(key) : static_cast<char>(key - 'A' + 'a');
-  }
-  if (key >= '0' && key <= '9' && !(shift & ssCtrl)) return static_cast<char>(key);
-  switch (key) {
-    case VK_SPACE:
-      return ' ';
-    case VK_RETURN:
-      return '\r';
-    case VK_BACK:
-      return '\b';
-    case VK_ESCAPE:
-      return 27;
-    case VK_TAB:
-      return '\t';
-    default:
-      return 0;
-  }
-}
-
 // Runs `deliver` with the keyboard target unless the form went away.
 template <typename Deliver>
 bool WithTarget(TCustomForm* given, Deliver deliver) {
@@ -115,6 +92,28 @@ TRect PopupInForm(TControl* control) {
 }
 
 }  // namespace
+
+char CharOfKey(std::uint16_t key, TShiftState shift) {
+  if (key >= 'A' && key <= 'Z') {
+    if (shift & ssCtrl) return static_cast<char>(key - 'A' + 1);
+    return (shift & ssShift) ? static_cast<char>(key) : static_cast<char>(key - 'A' + 'a');
+  }
+  if (key >= '0' && key <= '9' && !(shift & ssCtrl)) return static_cast<char>(key);
+  switch (key) {
+    case VK_SPACE:
+      return ' ';
+    case VK_RETURN:
+      return '\r';
+    case VK_BACK:
+      return '\b';
+    case VK_ESCAPE:
+      return 27;
+    case VK_TAB:
+      return '\t';
+    default:
+      return 0;
+  }
+}
 
 bool SendKeyDown(std::uint16_t key, TShiftState shift, TCustomForm* form) {
   return WithTarget(form, [&](TWinControl* target) { target->DispatchKeyDown(key, shift); });

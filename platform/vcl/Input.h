@@ -16,6 +16,9 @@ bool SendKey(std::uint16_t key, TShiftState shift = 0, TCustomForm* form = nullp
 // Key down only / key up only.
 bool SendKeyDown(std::uint16_t key, TShiftState shift = 0, TCustomForm* form = nullptr);
 bool SendKeyUp(std::uint16_t key, TShiftState shift = 0, TCustomForm* form = nullptr);
+// The character a key gives as its key press (a letter with the case Shift gives, a digit,
+// Space, Enter, Backspace, Escape, Tab, the control character of Ctrl with a letter), or 0.
+char CharOfKey(std::uint16_t key, TShiftState shift);
 // Sends one character as a key press.
 bool SendChar(char c, TCustomForm* form = nullptr);
 // Types `text` (bytes in the ANSI code page; an input-method string included) into the

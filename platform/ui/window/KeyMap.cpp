@@ -1,6 +1,7 @@
 #include "platform/ui/window/KeyMap.h"
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Input.h"
 
 namespace vcl {
 
@@ -63,20 +64,9 @@ TShiftState ShiftStateOf(std::uint16_t modifiers) {
 }
 
 char ControlCharOfKey(std::uint16_t virtualKey, TShiftState shift) {
-  if ((shift & ssCtrl) && !(shift & ssAlt) && virtualKey >= 'A' && virtualKey <= 'Z')
-    return static_cast<char>(virtualKey - 'A' + 1);
-  switch (virtualKey) {
-    case VK_RETURN:
-      return '\r';
-    case VK_BACK:
-      return '\b';
-    case VK_ESCAPE:
-      return 27;
-    case VK_TAB:
-      return '\t';
-    default:
-      return 0;
-  }
+  // Printable characters come as text input; only the control characters are the key's own.
+  const char c = CharOfKey(virtualKey, shift);
+  return c > 0 && c < ' ' ? c : 0;
 }
 
 }  // namespace vcl
