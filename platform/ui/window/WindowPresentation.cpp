@@ -145,7 +145,7 @@ struct TWindowPresentation::Window {
   std::uint64_t order = 0;  // when it opened: the latest is in front
   std::unique_ptr<TBitmap> shown = std::make_unique<TBitmap>();
   TRect lastRepaint;
-  TRect placed;  // where the window was put on the screen
+  TRect placed;  // the form's place on the screen when the window was last put there
   std::string title;
   bool closeBoxPressed = false;
 };
@@ -862,8 +862,8 @@ void TWindowPresentation::WindowEvent(const SDL_WindowEvent& e) {
       RequestClose(form);
       break;
     case SDL_WINDOWEVENT_MOVED:
-      window->placed = {e.data1, e.data2, e.data1 + window->placed.Width(),
-                        e.data2 + window->placed.Height()};
+      // A form placed by its Left and Top follows the window; a centred one keeps them, and
+      // the window stays where it was put until the form's place changes.
       if (form.Position() == TPosition::poDesigned || form.Position() == TPosition::poDefault) {
         Deliver([&] { form.SetBounds(e.data1, e.data2, form.Width(), form.Height()); });
         window->placed = ScreenBounds(form);
@@ -903,7 +903,6 @@ void TWindowPresentation::RequestClose(TCustomForm& form) {
     pendingCloses_.emplace_back(&form, form.AliveToken());
     return;
   }
-  auto alive = form.AliveToken();
   Deliver([&] { form.Close(); });
 }
 
