@@ -1,6 +1,9 @@
 // Leak reports the sanitizer build should not raise: the font library keeps font patterns in
 // caches for the life of the process (they are reached from its own structures that it never
-// frees), which the leak checker cannot tell from lost memory.
+// frees), which the leak checker cannot tell from lost memory; the message-bus library that
+// the window system's input-method support opens keeps a buffer for the life of the process
+// unless its last user shuts it down.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
+  return "leak:libfontconfig.so\n"
+         "leak:libdbus-1.so\n";
 }

@@ -152,7 +152,6 @@ struct TWindowPresentation::Window {
 
 namespace {
 std::uint64_t g_windowOrder = 0;
-SDL_Window* g_anchor = nullptr;  // a hidden window that keeps the display connection watched
 }  // namespace
 
 std::unique_ptr<TWindowPresentation> TWindowPresentation::Open(std::string& error) {
@@ -162,16 +161,25 @@ std::unique_ptr<TWindowPresentation> TWindowPresentation::Open(std::string& erro
   }
   SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // The window's pixels go straight to its surface: no renderer (or graphics driver) between
+  // them and the screen.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return nullptr;
   }
-  if (!g_anchor) {
-    g_anchor = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
-    if (g_anchor) display::Watch(g_anchor);
+  // A hidden window from the start: through it the display connection is watched.
+  SDL_Window* anchor = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+  if (!anchor) {
+    error = SDL_GetError();
+    SDL_Quit();
+    return nullptr;
   }
+  display::Watch(anchor);
   SDL_StartTextInput();
-  return std::unique_ptr<TWindowPresentation>(new TWindowPresentation());
+  std::unique_ptr<TWindowPresentation> presentation(new TWindowPresentation());
+  presentation->anchor_ = anchor;
+  return presentation;
 }
 
 TWindowPresentation::TWindowPresentation() : previous_(GetPresentation()) {
@@ -208,6 +216,9 @@ TWindowPresentation::~TWindowPresentation() {
   windows_.clear();
   display::Guarded([&] {
     for (auto& [shape, cursor] : cursors_) SDL_FreeCursor(cursor);
+    SDL_StopTextInput();
+    SDL_DestroyWindow(anchor_);
+    SDL_Quit();
   });
 }
 

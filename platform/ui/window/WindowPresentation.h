@@ -90,6 +90,7 @@ class TWindowPresentation : public TPresentation {
   void PopupMenu(TPopupMenu& menu);
   void PaintComposition(Window& window, TBitmap& image) const;
 
+  SDL_Window* anchor_ = nullptr;
   std::map<const TCustomForm*, std::unique_ptr<Window>> windows_;
   TPresentation* previous_ = nullptr;
   TPopupMenuHandler previousMenuHandler_;

@@ -223,10 +223,10 @@ TEST_F(LauncherWindow, FillsTheFormWithRealInputAndQueuesTheJob) {
   x->Key(form, "ctrl+Tab");
 
   // The pointer rests on the caption bar (no hint), and the window settles.
-  const xtest::Geometry where = x->WindowGeometry(form);
   x->Run({"xdotool", "mousemove", "--window", form, "40", "8"});
   std::this_thread::sleep_for(1500ms);
   const xtest::RgbImage seen = x->Capture(form);
+  const xtest::Geometry where = x->WindowGeometry(form);
   const xtest::RgbImage expected = Crop(shot, where);
   const xtest::ImageDiff diff = xtest::CompareImages(expected, seen);
   // One renderer paints both: the window shows exactly the headless picture. On a
