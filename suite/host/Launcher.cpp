@@ -661,7 +661,15 @@ int RunLauncher(const TLaunchOptions& options, std::ostream& out, std::ostream& 
     // the forms are asked to close; one that refuses is freed.
     bool reported = false;
     while (!controller->IsFormFreed()) {
-      if (windows->Pump(kWindowTickMs)) continue;
+      if (windows->Pump(kWindowTickMs)) {
+        // A form that closed by hiding has no window left to act in.
+        vcl::TCustomForm* form = run.PluginForm();
+        if (form && !form->Visible() && !controller->IsFormFreed()) {
+          out << "freeing the form" << std::endl;
+          controller->FreeForm();
+        }
+        continue;
+      }
       if (!reported) {
         out << "windows: the display was lost" << std::endl;
         reported = true;
