@@ -486,8 +486,8 @@ bool TWindowPresentation::Pump(int timeoutMs) {
       if (*window->alive && window->form->Visible() && (!front || window->order > front->order))
         front = window.get();
     if (front) {
-      front->form->BringToForeground();
-      display::Guarded([&] { SDL_RaiseWindow(front->sdl); });
+      Deliver([&] { front->form->BringToForeground(); });
+      if (front->sdl) display::Guarded([&] { SDL_RaiseWindow(front->sdl); });
       changed_ = true;
     }
   }
