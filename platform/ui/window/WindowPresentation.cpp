@@ -921,8 +921,10 @@ void TWindowPresentation::RunPendingCloses() {
   if (!modalStack_.empty() || pendingCloses_.empty()) return;
   auto closes = std::move(pendingCloses_);
   pendingCloses_.clear();
-  for (auto& [form, alive] : closes)
-    if (*alive && form->Visible()) Deliver([&] { form->Close(); });
+  for (auto& entry : closes) {
+    TCustomForm* form = entry.first;
+    if (*entry.second && form->Visible()) Deliver([form] { form->Close(); });
+  }
 }
 
 void TWindowPresentation::LoseDisplay() {

@@ -96,13 +96,9 @@ class TWindowPresentation : public TPresentation {
   TPopupMenuHandler previousMenuHandler_;
   std::vector<TCustomForm*> modalStack_;
   std::vector<std::pair<TCustomForm*, std::shared_ptr<bool>>> pendingCloses_;
-  // The control a button press went to: it gets the moves and the release.
-  TControl* captured_ = nullptr;
-  std::shared_ptr<bool> capturedAlive_;
   TCustomForm* mouseForm_ = nullptr;
   TPoint mousePoint_;  // in mouseForm_'s client coordinates
   std::uint32_t mouseRestSince_ = 0;
-  TControl* hintControl_ = nullptr;
   // A printable key whose key-down a control consumed: its text input is dropped.
   bool dropNextText_ = false;
   // The release of a press that closed a drop-down list.
