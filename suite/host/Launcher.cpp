@@ -42,6 +42,7 @@ constexpr int kIdleMs = 300;
 // The longest wait for the window system before the model's messages and timers run again.
 constexpr int kWindowTickMs = 15;
 
+// Texts of the catalogue and of the forms are GB2312 bytes.
 std::string Utf8Of(const vcl::AnsiString& gb) {
   return vcl::WideToUtf8(vcl::CodePageToWide(gb, 936));
 }
@@ -268,8 +269,6 @@ void WatchWindows(vcl::TWindowPresentation& windows, std::ostream& out) {
       out << "exception: " << e.what() << std::endl;
   };
 }
-
-// Texts of the catalogue and of the forms are GB2312 bytes.
 
 }  // namespace
 
