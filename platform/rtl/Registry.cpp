@@ -671,4 +671,13 @@ std::vector<AnsiString> TRegistry::GetKeyNames() const {
   return names;
 }
 
+std::string RegistryFileText(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace vcl

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,10 @@ enum class TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBina
 //   "Data"=hex:01,02,ff                     binary; hex(2): expand string, hex(7): multi-string
 //   "Old"=-                                 deletes a value; [-KEY] deletes a key
 // A line ending in "\" continues on the next line; ";" starts a comment line.
+// A string as the registry file writes it between its quotes: "\" and '"' escaped (the
+// reverse of what the reader does).
+std::string RegistryFileText(std::string_view s);
+
 class TRegistry : public TObject {
  public:
   TRegistry();

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "platform/db/AppServerHost.h"
+#include "platform/rtl/Registry.h"
 #include "platform/rtl/Strings.h"
 #include "suite/appserver/JobList.h"
 #include "suite/appserver/JobRunner.h"
@@ -37,16 +38,6 @@ const char* const kUsage =
     "  --no-runner    do not run the installation's jobs (another server runs them)\n"
     "  --jobs         print the installation's jobs (number, program, user, state, next\n"
     "                 run, schedule and conditions) and exit\n";
-
-// A text as a registry file writes it: backslashes and quotes escaped.
-std::string RegistryText(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += c;
-  }
-  return out;
-}
 
 bool ParsePort(std::string_view text, int& port) {
   if (text.empty() || text.size() > 5) return false;
@@ -135,7 +126,7 @@ int main(int argc, char** argv) {
       std::ofstream file(registry, std::ios::binary);
       file << "Windows Registry Editor Version 5.00\r\n\r\n"
               "[HKEY_LOCAL_MACHINE\\Software\\KVL\\Steward]\r\n\"InstallPath\"=\""
-           << RegistryText(root.string()) << "\"\r\n";
+           << vcl::RegistryFileText(root.string()) << "\"\r\n";
       if (!file) {
         std::cerr << "steward-appserver: cannot write " << registry << "\n";
         return kExitInstall;

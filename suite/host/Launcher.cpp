@@ -47,15 +47,6 @@ std::string Utf8Of(const vcl::AnsiString& gb) {
   return vcl::WideToUtf8(vcl::CodePageToWide(gb, 936));
 }
 
-std::string RegistryEscape(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += c;
-  }
-  return out;
-}
-
 bool WriteIfMissing(const fs::path& file, const std::string& text, std::string& error) {
   std::error_code ec;
   if (fs::exists(file, ec)) return true;
@@ -89,7 +80,7 @@ void RegisterLibrary(const fs::path& registryFile, const char* fileName, const s
   if (bom[0] == '\xff' && bom[1] == '\xfe') return;
   std::ofstream file(registryFile, std::ios::app | std::ios::binary);
   file << "\r\n[HKEY_CLASSES_ROOT\\" << progID << "\\InprocServer32]\r\n@=\""
-       << RegistryEscape(path) << "\"\r\n";
+       << vcl::RegistryFileText(path) << "\"\r\n";
   if (file.flush()) out << "registered: " << progID << " -> " << path << std::endl;
 }
 
@@ -365,8 +356,8 @@ bool PrepareInstallation(const std::string& dir, std::string& error) {
       "\"ACP\"=\"936\"\r\n\r\n"
       "[HKEY_LOCAL_MACHINE\\Software\\KVL\\Steward]\r\n"
       "\"ClientPath\"=\"" +
-      RegistryEscape(client.string()) + "\"\r\n\"ServerPath\"=\"" +
-      RegistryEscape(server.string()) + "\"\r\n\"ProfileType\"=\"0\"\r\n";
+      vcl::RegistryFileText(client.string()) + "\"\r\n\"ServerPath\"=\"" +
+      vcl::RegistryFileText(server.string()) + "\"\r\n\"ProfileType\"=\"0\"\r\n";
   const std::string clientIni =
       "[Client Components]\r\nLangType=CHS\r\n"
       "[ProductVersion]\r\nVersion=9.0\r\n"

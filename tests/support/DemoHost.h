@@ -35,16 +35,16 @@ class DemoInstallation : public DemoHost {
     WriteFile(InstallDir() + "/steward.reg",
               InstallationRegistry(
                   codePage, ClientDir(), ServerDir(),
-                  "\"InstallPath\"=\"" + RegEscape(InstallDir()) +
+                  "\"InstallPath\"=\"" + vcl::RegistryFileText(InstallDir()) +
                       "\"\r\n\r\n"
                       "[HKEY_CLASSES_ROOT\\ReportCounterS.dmReportCounter\\InprocServer32]\r\n"
                       "@=\"" +
-                      RegEscape(reportServerLibrary) + "\"\r\n" +
+                      vcl::RegistryFileText(reportServerLibrary) + "\"\r\n" +
                       (queueManagerLibrary.empty()
                            ? std::string()
                            : "\r\n[HKEY_CLASSES_ROOT\\QueueManagerC.Class1\\InprocServer32]"
                              "\r\n@=\"" +
-                                 RegEscape(queueManagerLibrary) + "\"\r\n")));
+                                 vcl::RegistryFileText(queueManagerLibrary) + "\"\r\n")));
     WriteClientIni("[Server Information]\r\nComputerName=127.0.0.1\r\nServerPort=211\r\n");
     vcl::ResetACPCache();
   }

@@ -10,6 +10,7 @@
 
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Registry.h"
 
 namespace testsupport {
 
@@ -108,16 +109,6 @@ class ScopedCodePage {
   ScopedEnv registry_;
 };
 
-// `s` as a string value of a registry file: backslashes and double quotes escaped.
-inline std::string RegEscape(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += c;
-  }
-  return out;
-}
-
 // A registry file of an installation: the machine's ANSI code page and the installation key
 // with its client and server folders, then `more` (further values of that key, then further
 // keys, as registry file text).
@@ -130,7 +121,8 @@ inline std::string InstallationRegistry(int codePage, const std::string& client,
          "\"\r\n\r\n"
          "[HKEY_LOCAL_MACHINE\\Software\\KVL\\Steward]\r\n"
          "\"ClientPath\"=\"" +
-         RegEscape(client) + "\"\r\n\"ServerPath\"=\"" + RegEscape(server) + "\"\r\n" + more;
+         vcl::RegistryFileText(client) + "\"\r\n\"ServerPath\"=\"" + vcl::RegistryFileText(server) +
+         "\"\r\n" + more;
 }
 
 // A temporary installation for the lifetime of the guard: a registry file with the machine's

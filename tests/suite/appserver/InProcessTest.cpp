@@ -3,19 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/com/ComObj.h"
+#include "platform/rtl/Registry.h"
 #include "tests/suite/appserver/AppServerFixture.h"
 
 namespace appservertest {
 namespace {
-
-std::string Escape(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += c;
-  }
-  return out;
-}
 
 class InProcess : public ::testing::Test {
  protected:
@@ -29,7 +21,7 @@ class InProcess : public ::testing::Test {
                    "\r\n"
                    "[HKEY_CLASSES_ROOT\\ReportCounterS.dmReportCounter\\"
                    "InprocServer32]\r\n@=\"" +
-                   Escape(REPORT_SERVER_LIBRARY) + "\"\r\n");
+                   vcl::RegistryFileText(REPORT_SERVER_LIBRARY) + "\"\r\n");
   }
   testsupport::TempDir dir_;
   testsupport::ScopedEnv registry_{"STEWARD_REGISTRY", dir_.File("steward.reg")};
@@ -38,7 +30,7 @@ class InProcess : public ::testing::Test {
 
 TEST_F(InProcess, TheRegisteredLibraryServesTheInstallationsDatabase) {
   const std::string database = CopyDatabase(dir_.path());
-  WriteRegistry("\"ServerPath\"=\"" + Escape(dir_.File("Server")) + "\"\r\n");
+  WriteRegistry("\"ServerPath\"=\"" + vcl::RegistryFileText(dir_.File("Server")) + "\"\r\n");
   const Variant server = vcl::CreateOleObject("ReportCounterS.dmReportCounter");
   EXPECT_EQ(vcl::VarToStr(vcl::OleGet(server, "SQLType")), "SQLITE");
   const std::string number = vcl::VarToStr(vcl::OleCall(server, "Request", {QueuedRequest()}));
@@ -54,8 +46,8 @@ TEST_F(InProcess, TheRegisteredLibraryServesTheInstallationsDatabase) {
 TEST_F(InProcess, InstallPathComesBeforeServerPath) {
   testsupport::TempDir other;
   const std::string database = CopyDatabase(other.path());
-  WriteRegistry("\"InstallPath\"=\"" + Escape(other.path().string()) + "\"\r\n\"ServerPath\"=\"" +
-                Escape(dir_.File("Server")) + "\"\r\n");
+  WriteRegistry("\"InstallPath\"=\"" + vcl::RegistryFileText(other.path().string()) +
+                "\"\r\n\"ServerPath\"=\"" + vcl::RegistryFileText(dir_.File("Server")) + "\"\r\n");
   const Variant server = vcl::CreateOleObject("ReportCounterS.dmReportCounter");
   vcl::OleCall(server, "Request", {QueuedRequest()});
   suite::TSuiteDb db(database, suite::TOpenMode::ReadOnly);
