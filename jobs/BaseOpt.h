@@ -241,6 +241,8 @@ class TfrmBaseOpt : public TfrmBaseGene {
   void BuildDynamicFields();
   // Refreshes the required list with the given parts (a run-mode or periodic handler).
   void RefreshRequired(std::initializer_list<const vcl::AnsiString*> parts);
+  // The same with every part of the periodic page (a cycle or range handler).
+  void RefreshPeriodRequired();
   // The control lies on the system-options page or on the periodic page.
   bool OnSystemOrPeriodPage(const vcl::TControl* control) const;
   // Shows the panel of the chosen cycle style and hides the others.

@@ -321,54 +321,58 @@ void TfrmBaseOpt::ShowCyclePanel(vcl::TPanel* panel) {
 // ---------------------------------------------------------------------------------------
 // Cycle style and range
 
+void TfrmBaseOpt::RefreshPeriodRequired() {
+  RefreshRequired({&RequiredAtPeriodOpen, &CycleRequired, &RangeRequired, &AtTimeRequired});
+}
+
 void TfrmBaseOpt::rdoEverydayClick(vcl::TObject*) {
   ShowCyclePanel(pnDay);
   CycleRequired = "meDay,meStartDate";
-  RefreshRequired({&RequiredAtPeriodOpen, &CycleRequired, &RangeRequired, &AtTimeRequired});
+  RefreshPeriodRequired();
 }
 
 void TfrmBaseOpt::rdoEveryWeekClick(vcl::TObject*) {
   ShowCyclePanel(pnWeek);
   CycleRequired = "meWeek,meStartDate";
-  RefreshRequired({&RequiredAtPeriodOpen, &CycleRequired, &RangeRequired, &AtTimeRequired});
+  RefreshPeriodRequired();
 }
 
 void TfrmBaseOpt::rdoEveryMonthClick(vcl::TObject*) {
   ShowCyclePanel(pnMonth);
   CycleRequired =
       rdomonth_2->Checked() ? "meMonth_M2,meStartDate" : "meMonth_M1,meMonth_D,meStartDate";
-  RefreshRequired({&RequiredAtPeriodOpen, &CycleRequired, &RangeRequired, &AtTimeRequired});
+  RefreshPeriodRequired();
 }
 
 void TfrmBaseOpt::rbEveryHourClick(vcl::TObject*) {
   ShowCyclePanel(pnEveryHour);
   CycleRequired = "edEveryHour,meStartDate";
-  RefreshRequired({&RequiredAtPeriodOpen, &CycleRequired, &RangeRequired, &AtTimeRequired});
+  RefreshPeriodRequired();
 }
 
 void TfrmBaseOpt::rdomonth_1Click(vcl::TObject*) {
   CycleRequired = "meMonth_M1,meMonth_D,meStartDate";
-  RefreshRequired({&RequiredAtPeriodOpen, &CycleRequired, &RangeRequired, &AtTimeRequired});
+  RefreshPeriodRequired();
 }
 
 void TfrmBaseOpt::rdomonth_2Click(vcl::TObject*) {
   CycleRequired = "meMonth_M2,meStartDate";
-  RefreshRequired({&RequiredAtPeriodOpen, &CycleRequired, &RangeRequired, &AtTimeRequired});
+  RefreshPeriodRequired();
 }
 
 void TfrmBaseOpt::rbCycleRang_1Click(vcl::TObject*) {
   RangeRequired.clear();
-  RefreshRequired({&RequiredAtPeriodOpen, &CycleRequired, &RangeRequired, &AtTimeRequired});
+  RefreshPeriodRequired();
 }
 
 void TfrmBaseOpt::rbCycleRang_2Click(vcl::TObject*) {
   RangeRequired = "meCycleRang_2";
-  RefreshRequired({&RequiredAtPeriodOpen, &CycleRequired, &RangeRequired, &AtTimeRequired});
+  RefreshPeriodRequired();
 }
 
 void TfrmBaseOpt::rbCycleRang_3Click(vcl::TObject*) {
   RangeRequired = "meEndDate";
-  RefreshRequired({&RequiredAtPeriodOpen, &CycleRequired, &RangeRequired, &AtTimeRequired});
+  RefreshPeriodRequired();
 }
 
 void TfrmBaseOpt::meCycleRang_2Change(vcl::TObject*) {
