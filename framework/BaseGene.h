@@ -333,6 +333,7 @@ class TfrmBaseGene : public TKvForm {
   vcl::TNotifyEvent OnRequiredExit() const;
   void DateFieldEnter(vcl::TObject* sender);
   void DateFieldExit(vcl::TObject* sender);
+  void CheckDateField(vcl::TObject* sender, bool entering);
   void RequiredExit(vcl::TObject* sender);
   // Publishes the three handlers as read-only events.
   static void PublishFieldEvents(vcl::TPublisher& p);

@@ -179,29 +179,27 @@ void TfrmBaseGene::SetDateControls(const AnsiString& list) {
 }
 
 void TfrmBaseGene::DateFieldEnter(vcl::TObject* sender) {
-  ValidationFailed = false;
-  auto* control = dynamic_cast<TWinControl*>(sender);
-  if (control && IsListed(DateControls, control->Name()))
-    ValidationFailed = !ValidateDateField(control, true);
-  if (ValidationFailed) {
-    if (!FieldMessage.empty()) ShowMessageId(FieldMessage);
-    return;
-  }
-  if (control) CallRemembered(DateFieldHandlers, control, "OnEnter");
+  CheckDateField(sender, true);
 }
 
 void TfrmBaseGene::DateFieldExit(vcl::TObject* sender) {
   // Leaving towards Cancel checks nothing.
   if (btnCancel && ActiveControl() == btnCancel) return;
+  CheckDateField(sender, false);
+}
+
+// A listed date field is checked on entering or leaving; a failed check shows its message,
+// else the field's own handler for that event runs.
+void TfrmBaseGene::CheckDateField(vcl::TObject* sender, bool entering) {
   ValidationFailed = false;
   auto* control = dynamic_cast<TWinControl*>(sender);
   if (control && IsListed(DateControls, control->Name()))
-    ValidationFailed = !ValidateDateField(control, false);
+    ValidationFailed = !ValidateDateField(control, entering);
   if (ValidationFailed) {
     if (!FieldMessage.empty()) ShowMessageId(FieldMessage);
     return;
   }
-  if (control) CallRemembered(DateFieldHandlers, control, "OnExit");
+  if (control) CallRemembered(DateFieldHandlers, control, entering ? "OnEnter" : "OnExit");
 }
 
 // ---------------------------------------------------------------------------------------
