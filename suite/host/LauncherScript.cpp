@@ -500,12 +500,8 @@ bool RunUnguarded(const TScriptAction& a, TScriptTarget& target, std::ostream& o
       break;
     case TScriptVerb::Where: {
       const vcl::TFrameMetrics m = vcl::FrameMetrics(*form);
-      int left = m.border, top = m.border + m.caption + m.menu;
-      for (const vcl::TControl* c = control; c && c != form; c = c->Parent()) {
-        left += c->Left();
-        top += c->Top();
-      }
-      out << "where " << a.name << ": " << left << " " << top << " " << control->Width() << " "
+      const vcl::TPoint at = control->ClientToParentForm({m.border, m.border + m.caption + m.menu});
+      out << "where " << a.name << ": " << at.X << " " << at.Y << " " << control->Width() << " "
           << control->Height() << std::endl;
       break;
     }

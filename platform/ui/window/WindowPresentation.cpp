@@ -29,14 +29,19 @@ std::string Utf8OfControlText(const TControl& control, const AnsiString& text) {
   return WideToUtf8(CodePageToWide(text, gfx::CharsetCodePage(control.Font()->GetCharset())));
 }
 
-// Where `control`'s top-left lies in its form's client area.
-TPoint FormOffset(const TControl* control) {
-  TPoint at{0, 0};
-  for (const TControl* c = control; c && !dynamic_cast<const TCustomForm*>(c); c = c->Parent()) {
-    at.X += c->Left();
-    at.Y += c->Top();
-  }
-  return at;
+// A point of the form's client area in `control`'s client coordinates.
+TPoint ToClient(const TControl* control, TPoint formPoint) {
+  const TPoint at = control->ClientToParentForm({0, 0});
+  return {formPoint.X - at.X, formPoint.Y - at.Y};
+}
+
+// A mouse message at a point of the form's client area, for `control` or for its open popup.
+void MouseAt(TControl* control, UINT msg, TPoint formPoint, TShiftState shift, int delta = 0) {
+  const TPoint p = ToClient(control, formPoint);
+  SendMouseMessage(control, msg, p.X, p.Y, shift, delta);
+}
+void PopupMouseAt(TControl* owner, UINT msg, TPoint formPoint, TShiftState shift, int delta = 0) {
+  owner->PopupMouse(msg, ToClient(owner, formPoint), shift, delta);
 }
 
 // The frame's close box, in window coordinates (as the renderer draws it).
@@ -363,7 +368,7 @@ void TWindowPresentation::PaintComposition(Window& window, TBitmap& image) const
   TWinControl* control = window.form->ActiveControl();
   if (!control) return;
   const TFrameMetrics m = FrameMetrics(*window.form);
-  const TPoint at = FormOffset(control);
+  const TPoint at = control->ClientToParentForm({0, 0});
   TCanvas* canvas = image.Canvas();
   canvas->Font()->Assign(control->Font());
   // The caret of an edit: after the text before it; other controls show it at their start.
@@ -634,8 +639,7 @@ void TWindowPresentation::MouseButton(const SDL_MouseButtonEvent& e) {
   if (e.button != SDL_BUTTON_LEFT && e.button != SDL_BUTTON_RIGHT) return;
   // An open drop-down list takes the mouse inside it; a press outside closes it.
   if (TControl* owner = OpenPopupAt(&form, p)) {
-    const TPoint at = FormOffset(owner);
-    Deliver([&] { owner->PopupMouse(message, {p.X - at.X, p.Y - at.Y}, shift); });
+    Deliver([&] { PopupMouseAt(owner, message, p, shift); });
     return;
   }
   // The press that closes a drop-down list is used up by it, and so is its release.
@@ -659,12 +663,11 @@ void TWindowPresentation::MouseButton(const SDL_MouseButtonEvent& e) {
     target = ControlAtFormPoint(&form, p);
   }
   if (!target) return;
-  const TPoint at = FormOffset(target);
   if (down) {
     CaptureWatch().Watch(target);
     display::Guarded([] { SDL_CaptureMouse(SDL_TRUE); });
   }
-  Deliver([&] { SendMouseMessage(target, message, p.X - at.X, p.Y - at.Y, shift); });
+  Deliver([&] { MouseAt(target, message, p, shift); });
   if (!down) {
     CaptureWatch().Watch(nullptr);
     display::Guarded([] { SDL_CaptureMouse(SDL_FALSE); });
@@ -687,8 +690,7 @@ void TWindowPresentation::MouseMotion(const SDL_MouseMotionEvent& e) {
   if (!TakesInput(form)) return;
   const TShiftState shift = ShiftStateOf(static_cast<std::uint16_t>(SDL_GetModState()));
   if (TControl* captured = CaptureWatch().Target()) {
-    const TPoint at = FormOffset(captured);
-    Deliver([&] { SendMouseMessage(captured, WM_MOUSEMOVE, p.X - at.X, p.Y - at.Y, shift); });
+    Deliver([&] { MouseAt(captured, WM_MOUSEMOVE, p, shift); });
     return;
   }
   if (p.Y < 0) {
@@ -706,14 +708,12 @@ void TWindowPresentation::MouseMotion(const SDL_MouseMotionEvent& e) {
       }
   }
   if (TControl* owner = OpenPopupAt(&form, p)) {
-    const TPoint at = FormOffset(owner);
-    Deliver([&] { owner->PopupMouse(WM_MOUSEMOVE, {p.X - at.X, p.Y - at.Y}, shift); });
+    Deliver([&] { PopupMouseAt(owner, WM_MOUSEMOVE, p, shift); });
     SetCursorShape(crArrow);
     return;
   }
   if (TControl* target = ControlAtFormPoint(&form, p)) {
-    const TPoint at = FormOffset(target);
-    Deliver([&] { SendMouseMessage(target, WM_MOUSEMOVE, p.X - at.X, p.Y - at.Y, shift); });
+    Deliver([&] { MouseAt(target, WM_MOUSEMOVE, p, shift); });
   }
   SetCursorShape(CursorAt(&form, p));
 }
@@ -726,18 +726,11 @@ void TWindowPresentation::MouseWheel(const SDL_MouseWheelEvent& e) {
   const TShiftState shift = ShiftStateOf(static_cast<std::uint16_t>(SDL_GetModState()));
   TCustomForm& form = *window->form;
   if (TControl* owner = OpenPopupAt(&form, mousePoint_)) {
-    const TPoint at = FormOffset(owner);
-    Deliver([&] {
-      owner->PopupMouse(WM_MOUSEWHEEL, {mousePoint_.X - at.X, mousePoint_.Y - at.Y}, shift, delta);
-    });
+    Deliver([&] { PopupMouseAt(owner, WM_MOUSEWHEEL, mousePoint_, shift, delta); });
     return;
   }
   if (TControl* target = ControlAtFormPoint(&form, mousePoint_)) {
-    const TPoint at = FormOffset(target);
-    Deliver([&] {
-      SendMouseMessage(target, WM_MOUSEWHEEL, mousePoint_.X - at.X, mousePoint_.Y - at.Y, shift,
-                       delta);
-    });
+    Deliver([&] { MouseAt(target, WM_MOUSEWHEEL, mousePoint_, shift, delta); });
   }
 }
 
@@ -754,8 +747,7 @@ void TWindowPresentation::UpdateHint() {
   if (rested < kHintDelayMs || rested > kHintDelayMs + 200 || mousePoint_.Y < 0) return;
   if (TControl* target = ControlAtFormPoint(mouseForm_, mousePoint_);
       target && target != mouseForm_) {
-    const TPoint at = FormOffset(target);
-    ActivateHint(target, {mousePoint_.X - at.X, mousePoint_.Y - at.Y});
+    ActivateHint(target, ToClient(target, mousePoint_));
     changed_ = true;
   }
 }
@@ -856,7 +848,7 @@ void TWindowPresentation::TextEditing(const SDL_TextEditingEvent& e) {
   TCustomForm* form = Screen()->ActiveForm();
   if (!form || !form->ActiveControl()) return;
   const TFrameMetrics m = FrameMetrics(*form);
-  const TPoint at = FormOffset(form->ActiveControl());
+  const TPoint at = form->ActiveControl()->ClientToParentForm({0, 0});
   SDL_Rect r{m.border + at.X, m.border + m.caption + m.menu + at.Y, form->ActiveControl()->Width(),
              form->ActiveControl()->Height()};
   display::Guarded([&] { SDL_SetTextInputRect(&r); });
