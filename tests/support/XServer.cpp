@@ -17,8 +17,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -237,6 +239,37 @@ ToolResult RunTool(const std::vector<std::string>& args, const std::vector<std::
   return result;
 }
 
+Background::Background(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                       const std::filesystem::path& outputFile)
+    : output_(outputFile) {
+  Fd out(::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (out.get() < 0) ThrowErrno("cannot write " + outputFile.string(), errno);
+  SpawnActions actions;
+  actions.NullInput();
+  actions.Dup(out.get(), 1);
+  actions.Dup(out.get(), 2);
+  SpawnAttributes attributes(false);
+  pid_ = Spawn(args, env, actions, attributes);
+}
+
+Background::~Background() {
+  if (pid_ > 0) KillAndReap(pid_, false);
+}
+
+int Background::Wait(milliseconds timeout) {
+  if (pid_ <= 0) return -1;
+  int status = 0;
+  const pid_t pid = std::exchange(pid_, -1);
+  if (WaitUntil(pid, &status, Clock::now() + timeout)) return ExitCode(status);
+  KillAndReap(pid, false);
+  return -1;
+}
+
+std::string Background::Output() const {
+  std::ifstream in(output_, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 bool OnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::stringstream folders(path ? path : "/usr/local/bin:/usr/bin:/bin");
@@ -290,10 +323,10 @@ void XServer::Start(int log, milliseconds timeout) {
   SpawnAttributes attributes(true);
   // TrueColor as the default visual ("-cc 4"): windows and captures read their pixels
   // through the colour masks alone.
-  std::vector<std::string> args = {"Xvfb",      "-displayfd", std::to_string(ready.write.get()),
-                                   "-screen",   "0",          "1024x768x24",
-                                   "-cc",       "4",          "-nolisten",
-                                   "tcp",       "-noreset"};
+  std::vector<std::string> args = {"Xvfb",    "-displayfd", std::to_string(ready.write.get()),
+                                   "-screen", "0",          "1024x768x24",
+                                   "-cc",     "4",          "-nolisten",
+                                   "tcp",     "-noreset"};
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
   pid_ = Spawn(args, env, actions, attributes);

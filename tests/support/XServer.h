@@ -38,6 +38,28 @@ struct ToolResult {
 ToolResult RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env,
                    milliseconds timeout);
 
+// A program running in the background (a client of the X server under test), its standard
+// output and error going to `outputFile`. It is killed and reaped when the object ends.
+class Background {
+ public:
+  // Throws std::runtime_error when the program cannot be started.
+  Background(const std::vector<std::string>& args, const std::vector<std::string>& env,
+             const std::filesystem::path& outputFile);
+  ~Background();
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
+
+  // Waits for the program to end: its exit code, or -1 when it was killed at the time limit
+  // (or by a signal).
+  int Wait(milliseconds timeout);
+  // What it has written so far.
+  std::string Output() const;
+
+ private:
+  pid_t pid_ = -1;
+  std::filesystem::path output_;
+};
+
 // True when `name` is an executable file in one of the PATH folders.
 bool OnPath(const std::string& name);
 

@@ -4,16 +4,10 @@
 // compared with the headless rendering of the same state. Also: the display going away in
 // the middle of a run ends it through the form's own close path.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <fcntl.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -28,64 +22,6 @@ extern char** environ;
 namespace {
 
 using namespace std::chrono_literals;
-
-// The launcher running in the background, its output going to a file.
-class Launcher {
- public:
-  Launcher(const std::vector<std::string>& args, const std::vector<std::string>& env,
-           std::string outputFile)
-      : output_(std::move(outputFile)) {
-    std::vector<char*> argv, envp;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Launcher() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool Started() const { return pid_ > 0; }
-  // Waits for the launcher to end; its exit code, or -1 when it had to be killed.
-  int Wait(std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (pid_ > 0) {
-      int status = 0;
-      const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-      if (done == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      if (std::chrono::steady_clock::now() > deadline) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-        return -1;
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    return -1;
-  }
-  std::string Output() const {
-    std::ifstream in(output_);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::string output_;
-};
 
 std::vector<std::string> With(std::vector<std::string> env, const std::string& entry) {
   env.push_back(entry);
@@ -169,15 +105,15 @@ class LauncherWindow : public ::testing::Test {
   std::string Run(const std::vector<std::string>& args, int& exitCode) {
     std::vector<std::string> argv{STEWARD_HOST_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
-    Launcher run(argv, HeadlessEnvironment("STEWARD_HOME=" + dir.File("home")),
-                 dir.File("run.log"));
+    xtest::Background run(argv, HeadlessEnvironment("STEWARD_HOME=" + dir.File("home")),
+                          dir.File("run.log"));
     exitCode = run.Wait(60s);
     return run.Output();
   }
-  std::unique_ptr<Launcher> StartWindowed() {
-    return std::make_unique<Launcher>(std::vector<std::string>{STEWARD_HOST_EXE, "ZKPR42"},
-                                      With(x->Environment(), "STEWARD_HOME=" + dir.File("home")),
-                                      dir.File("window.log"));
+  std::unique_ptr<xtest::Background> StartWindowed() {
+    return std::make_unique<xtest::Background>(
+        std::vector<std::string>{STEWARD_HOST_EXE, "ZKPR42"},
+        With(x->Environment(), "STEWARD_HOME=" + dir.File("home")), dir.File("window.log"));
   }
   testsupport::TempDir dir;
   std::unique_ptr<xtest::XServer> x;
@@ -202,7 +138,6 @@ TEST_F(LauncherWindow, FillsTheFormWithRealInputAndQueuesTheJob) {
   ASSERT_EQ(places.count("btnOk"), 1u) << headless;
 
   auto launcher = StartWindowed();
-  ASSERT_TRUE(launcher->Started());
   const std::string form = WaitForNewWindow(*x, {});
   ASSERT_FALSE(form.empty()) << launcher->Output();
 
@@ -264,7 +199,6 @@ TEST_F(LauncherWindow, FillsTheFormWithRealInputAndQueuesTheJob) {
 // of it), the launcher ends with its result line, nothing hangs.
 TEST_F(LauncherWindow, ADisplayThatGoesAwayEndsTheRunThroughTheClosePath) {
   auto launcher = StartWindowed();
-  ASSERT_TRUE(launcher->Started());
   const std::string form = WaitForNewWindow(*x, {});
   ASSERT_FALSE(form.empty()) << launcher->Output();
   x->Kill();

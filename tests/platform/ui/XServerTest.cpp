@@ -79,6 +79,23 @@ TEST(RunToolTest, RefusesAMissingProgram) {
   EXPECT_THROW(RunTool({}, ParentEnvironment(), milliseconds{1000}), std::invalid_argument);
 }
 
+TEST(BackgroundTest, GivesTheExitCodeAndOutputOrKillsAtTheTimeLimit) {
+  testsupport::TempDir dir;
+  {
+    Background done({"sh", "-c", "printf out; printf err >&2; exit 4"}, ParentEnvironment(),
+                    dir.File("done.log"));
+    EXPECT_EQ(done.Wait(milliseconds{5000}), 4);
+    EXPECT_EQ(done.Output(), "outerr");
+  }
+  auto start = Clock::now();
+  Background slow({"sleep", "30"}, ParentEnvironment(), dir.File("slow.log"));
+  EXPECT_EQ(slow.Wait(milliseconds{200}), -1);
+  EXPECT_LT(Since(start), milliseconds{5000});
+  EXPECT_EQ(slow.Wait(milliseconds{200}), -1) << "nothing left to wait for";
+  EXPECT_THROW(Background({"steward-no-such-tool"}, ParentEnvironment(), dir.File("x.log")),
+               std::runtime_error);
+}
+
 // ---- XWD parsing ----
 
 // An XWD dump built field by field, little images whose pixels the tests choose.
